@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds Release and runs every benchmark; each prints its headline
+# figures as "FIGURE <name> <value> <unit>" lines, repeated at the end.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/setup.sh
+kolvane_setup
+export QT_QPA_PLATFORM=offscreen
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOLVANE_TESTS=OFF -DKOLVANE_BENCH=ON >/dev/null
+cmake --build build-bench
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+for b in build-bench/bench/bench_*; do
+  [ -x "$b" ] || continue
+  echo "=== $(basename "$b")"
+  "$b" 2>&1 | tee -a "$out"
+done
+echo "=== figures"
+grep '^FIGURE ' "$out" || true

@@ -1,0 +1,30 @@
+#pragma once
+// The error mailbox: one pending error, posted from any thread and taken by
+// the error reporter on the GUI thread. There is no queue: a later code
+// replaces a pending one.
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+struct TErrorReport {
+    int32_t ErrCode = 0; // 0 = empty
+    std::string ErrText; // a device path, where the code has one
+    std::array<int32_t, 4> ErrData{};
+};
+
+class TErrorMailbox {
+public:
+    // One step under ErrLock: text and numbers, then the code.
+    void Post(int32_t Code, std::string_view Text = {}, std::array<int32_t, 4> Data = {});
+    // One step under ErrLock: copies the pending error and empties the mailbox.
+    TErrorReport Take();
+    // The pending code without taking it (0 = none).
+    int32_t PendingCode();
+
+private:
+    std::mutex ErrLock;
+    TErrorReport Pending;
+};

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every test and runs them headless under
+# ctest; then builds the threaded tests with ThreadSanitizer and runs those.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/setup.sh
+kolvane_setup
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-test -j "$jobs"
+status=0
+ctest --test-dir build-test --output-on-failure -j "$jobs" || status=1
+
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVANE_TSAN=ON >/dev/null
+cmake --build build-tsan -j "$jobs" --target threaded_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads || status=1
+
+exit $status

@@ -1,0 +1,91 @@
+#include "common/byte_ring.h"
+#include "common/error_mailbox.h"
+#include "common/palette.h"
+#include "common/port_settings.h"
+#include "common/short_bytes.h"
+#include "common/tick.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+namespace {
+
+TEST(TShortBytes, HoldsAtMost255Bytes)
+{
+    TShortBytes s(std::string(300, 'x'));
+    EXPECT_EQ(s.Length(), 255);
+    EXPECT_FALSE(s.Append('y'));
+    TShortBytes t;
+    EXPECT_TRUE(t.Empty());
+    EXPECT_TRUE(t.Append(0));
+    EXPECT_EQ(t.Length(), 1);
+    EXPECT_EQ(TShortBytes("ab"), TShortBytes(std::string_view("ab")));
+}
+
+TEST(MakeLineFormat, BuildsTheFiveCharacterText)
+{
+    EXPECT_EQ(MakeLineFormat(8, 0, 1), "8-N-1");
+    EXPECT_EQ(MakeLineFormat(7, 2, 2), "7-E-2");
+    EXPECT_EQ(MakeLineFormat(8, 1, 2), "8-O-2");
+    EXPECT_EQ(MakeLineFormat(9, 0, 1), "9-N-1");
+    EXPECT_EQ(MakeLineFormat(8, 7, 1), "8--1");
+    EXPECT_EQ(MakeLineFormat(12345, 0, 1), "12345");
+}
+
+TEST(Palette, ConvertsBetweenBgrAndRgb)
+{
+    EXPECT_EQ(ColorToRgb(0x0000FF), 0xFFFF0000u); // bright red
+    EXPECT_EQ(ColorToRgb(0xFF0000), 0xFF0000FFu); // bright blue
+    EXPECT_EQ(ColorToRgb(-1), 0xFFFFFFFFu);
+    EXPECT_EQ(RgbToColor(0xFF123456), 0x563412);
+}
+
+TEST(Tick, ElapsedIsSignedAndMonotonic)
+{
+    TTick now = NowTick();
+    EXPECT_GE(ElapsedMs(now), 0);
+    EXPECT_LT(ElapsedMs(now + 1000), 0);
+}
+
+TEST(TByteRing, CountsWaitingBytesAcrossTheWrap)
+{
+    TByteRing<8> ring;
+    ring.Head = 2;
+    ring.Tail = 6;
+    EXPECT_EQ(ring.Waiting(), 4);
+    EXPECT_FALSE(ring.IsEmpty());
+}
+
+TEST(TErrorMailbox, LaterCodeReplacesPendingAndTakeEmpties)
+{
+    TErrorMailbox box;
+    box.Post(21, "/dev/ttyUSB0");
+    box.Post(25, "/dev/ttyACM0", {5, 0, 0, 0});
+    TErrorReport r = box.Take();
+    EXPECT_EQ(r.ErrCode, 25);
+    EXPECT_EQ(r.ErrText, "/dev/ttyACM0");
+    EXPECT_EQ(r.ErrData[0], 5);
+    EXPECT_EQ(box.Take().ErrCode, 0);
+}
+
+TEST(TErrorMailbox, PostsFromAnotherThreadArriveWhole)
+{
+    TErrorMailbox box;
+    std::thread poster([&] {
+        for (int i = 1; i <= 1000; ++i)
+            box.Post(i, std::to_string(i), {i, 0, 0, 0});
+    });
+    for (int seen = 0; seen < 1000;) {
+        TErrorReport r = box.Take();
+        if (r.ErrCode != 0) {
+            EXPECT_EQ(r.ErrText, std::to_string(r.ErrCode));
+            EXPECT_EQ(r.ErrData[0], r.ErrCode);
+            seen = r.ErrCode;
+        }
+    }
+    poster.join();
+}
+
+} // namespace
