@@ -1,0 +1,106 @@
+#pragma once
+// The serial link: the two byte rings, the open port and the state the GUI
+// thread shares with the serial worker (serial_worker.h).
+//
+// Threads: the GUI thread calls every operation here; the worker reads and
+// writes the fields marked "worker". The rings need no lock; PortLock guards
+// SerialFd for every read, write, close and device control on it.
+
+#include "common/byte_ring.h"
+#include "common/error_mailbox.h"
+#include "common/port_settings.h"
+#include "common/short_bytes.h"
+#include "common/tick.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+
+// What the serial code is doing, reported when the worker looks stuck.
+enum TSerialStage : int32_t {
+    StageIdle = 0,
+    StageClose = 1,
+    StageOpen = 2,
+    StageDeviceControl = 3,
+    StageFlush = 4,
+    StageSetAttributes = 5,
+    StageRead = 6,
+    StageWrite = 7,
+};
+
+constexpr int32_t kConnClosed = 0;
+constexpr int32_t kConnOpen = 2;
+
+class TSerialLink {
+public:
+    // Pump: processes the GUI thread's pending events while GetRxByte and
+    // WaitForByte wait (QCoreApplication::processEvents in the program; tests
+    // may pass a short sleep). Clock: the millisecond clock of the time-outs.
+    explicit TSerialLink(TErrorMailbox& Errors, std::function<void()> Pump = {},
+                         const TClock& Clock = TClock::Real());
+    ~TSerialLink();
+    TSerialLink(const TSerialLink&) = delete;
+    TSerialLink& operator=(const TSerialLink&) = delete;
+
+    // --- timed access to the rings (GUI thread)
+    bool TxQueueStr(const TShortBytes& S);
+    bool GetRxByte(uint8_t& B, int64_t TimeoutMs);
+    bool WaitForByte(uint8_t B, int64_t TimeoutMs);
+    // Empties RxRing from its consumer's side: Tail := Head.
+    void DiscardRx();
+    // Asks the worker, the consumer of TxRing, to drop every byte queued so
+    // far; it does so before it next copies a chunk. Bytes queued after this
+    // call are kept.
+    void RequestTxDiscard();
+
+    // --- port (GUI thread)
+    void OpenPort(const std::string& Device, int32_t Baud, int32_t DataBits, int32_t Parity, int32_t StopBits);
+    void ClosePort();
+    // The pass handshake: after changing ConnState or SerialPause, wait at
+    // most 300 ms for the worker to finish three passes. True when it did.
+    bool PassHandshake();
+
+    // Runs Action(fd) under PortLock when a port is open (for modem lines,
+    // break and the device-name query); false when no descriptor is held.
+    bool WithPort(const std::function<void(int Fd)>& Action);
+
+    TErrorMailbox& Errors;
+
+    // --- shared with the worker
+    TRxRing RxRing;                          // worker produces, GUI consumes
+    TTxRing TxRing;                          // GUI produces, worker consumes
+    std::atomic<int32_t> TxDiscardHead{-1};  // -1 = no discard requested
+
+    std::atomic<int32_t> ConnState{kConnClosed};  // release on store, acquire on load
+    std::mutex PortLock;
+    int SerialFd = -1;           // under PortLock
+    std::string SerialFdPath;    // the device path of SerialFd, under PortLock
+
+    std::atomic<int32_t> SerialStage{StageIdle};
+    std::atomic<bool> SerialPause{false};
+    std::atomic<int32_t> SerialPassCountdown{0};
+    std::atomic<TTick> SerialHeartbeat{0};
+    std::atomic<bool> SerialInRead{false};
+    std::atomic<bool> SerialInWrite{false};
+    std::atomic<TTick> LastRxTick{0};
+    std::atomic<TTick> LastTxTick{0};
+    std::atomic<int32_t> PasteLines{0};  // CRs of a line-mode paste not yet answered by LF
+    std::atomic<int32_t> DiagMode{0};    // 1: dump received chunks to standard output
+
+    // --- GUI thread only
+    std::string ConnPort;          // the open connection
+    int32_t ConnBaud = 0;
+    TLineFormat ConnFormat = kDefaultLineFormat;
+    std::string LastPort;          // the last successful connection (persisted)
+    int32_t LastBaud = 0;
+    TLineFormat LastFormat = kDefaultLineFormat;
+    TTick LastEscTick = 0;
+    TTick ConnTick = 0;
+    bool Hold = false;             // the screen is held: the pump takes nothing
+
+private:
+    std::function<void()> Pump;
+    const TClock& Clock;
+};
