@@ -1,0 +1,57 @@
+#pragma once
+// The graphics layer: the device's DLE command language and the drawing
+// primitives it is executed with. The layer is a 32-bit image in which
+// black is stored as fully transparent (0x00000000) and every other colour
+// opaque, so the window composites it over the text with one drawImage.
+
+#include "common/palette.h"
+#include "common/paste_state.h"
+#include "common/short_bytes.h"
+
+#include <QImage>
+
+#include <cstdint>
+#include <cstdio>
+
+class TSerialLink;
+
+class TGraphics {
+public:
+    // Layer is owned by the terminal (it is reallocated when the font
+    // changes); its size is TextAreaWidth x TextAreaHeight.
+    TGraphics(QImage& Layer, TSerialLink& Link, const TPasteState& Paste);
+
+    // One byte of the receive road in; out: the byte itself, nothing, or a
+    // whole rejected command (DLE first).
+    TShortBytes GfxInterpret(uint8_t Ch);
+
+    void GfxClear(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
+    void GfxInk(int32_t R, int32_t G, int32_t B, int32_t Width);
+    void GfxLine(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
+    void GfxArc(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, float StartDeg, float EndDeg);
+    void GfxPlot(int32_t X, int32_t Y);
+    void GfxFill(int32_t X, int32_t Y);
+    void GfxMoveTo(int32_t X, int32_t Y);
+    void GfxDrawTo(int32_t X, int32_t Y);
+    void GfxScroll(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t DX, int32_t DY);
+
+    // Image2's visibility: shown by every executed command, hidden by the
+    // terminal reset.
+    bool Visible = false;
+    // Where diagnostics mode 2 writes its PASS/FAIL lines.
+    std::FILE* DiagOut = stdout;
+
+    // The pen (public for the reset and for tests).
+    TColor PenColor = 0x0000FF;
+    int32_t PenWidth = 1;
+    int32_t PenX = 0;
+    int32_t PenY = 0;
+
+private:
+    QImage& Layer;
+    TSerialLink& Link;
+    const TPasteState& Paste;
+    bool InGfxCommand = false;
+    TShortBytes GfxBuffer;
+    bool SwallowLF = false;
+};

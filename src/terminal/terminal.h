@@ -1,0 +1,134 @@
+#pragma once
+// The terminal engine: the 80 x 24 text screen painted on the text layer,
+// character output with the log file, the VT and graphics interpreters and
+// the reset. Plain C++ over two QImage layers; no widget code. The window
+// shows Image1, then Image2 over it (black transparent).
+
+#include "common/palette.h"
+#include "common/paste_state.h"
+#include "common/short_bytes.h"
+#include "terminal/graphics.h"
+#include "terminal/vt_interpreter.h"
+
+#include <QFont>
+#include <QImage>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class TSerialLink;
+
+constexpr int32_t kScreenCols = 80;
+constexpr int32_t kScreenRows = 24;
+
+// TTextAttr.TextStyle bits.
+constexpr int32_t kStyleBold = 1;
+constexpr int32_t kStyleUnderline = 4;
+
+constexpr int32_t kMaxBellCount = 16;
+
+struct TCursorState {
+    int32_t CurCol = 1;  // 1..80; 81 = a wrap is pending
+    int32_t CurRow = 1;  // 1..24
+    int32_t ScrollTop = 1;
+    int32_t ScrollBottom = 24;
+    bool CursorOn = true;
+    bool InsertMode = false;
+    uint8_t LastChar = 0;     // the last byte given to PutChar, controls included
+    bool CursorMoved = false; // read and cleared by the main loop
+};
+
+struct TTextAttr {
+    int32_t FgIndex = 7;  // 0..7
+    int32_t BgIndex = 0;  // 0..7
+    int32_t TextStyle = 0; // kStyleBold | kStyleUnderline
+    bool DimAttr = false;
+    bool ReverseAttr = false;
+};
+
+class TTerminal {
+public:
+    // Link: replies are queued with TxQueueStr, the reset pauses the worker
+    // and discards the rings. Paste: no replies while a paste runs; the full
+    // reset cancels it.
+    TTerminal(TSerialLink& Link, TPasteState& Paste);
+    ~TTerminal();
+    TTerminal(const TTerminal&) = delete;
+    TTerminal& operator=(const TTerminal&) = delete;
+
+    // --- layers and font
+    // Sets the screen font, measures the cell from "#" (advance and height)
+    // and reallocates both layers; their content is undefined until the next
+    // reset (callers follow with ResetTerminal).
+    void SetScreenFont(const QFont& Font);
+    int32_t TextAreaWidth() const { return kScreenCols * CellW; }
+    int32_t TextAreaHeight() const { return kScreenRows * CellH; }
+
+    // --- text screen (cells are 1-based)
+    void DrawCell(int32_t Col, int32_t Row, int32_t Ch);
+    void GotoCell(int32_t Col, int32_t Row);
+    void ClearTextRect(int32_t C1, int32_t R1, int32_t C2, int32_t R2);
+    void ScrollTextRect(int32_t C1, int32_t R1, int32_t C2, int32_t R2, int32_t Dir);
+    void ShiftTextLine(int32_t C1, int32_t C2, int32_t Row, int32_t Dir);
+
+    // --- character output
+    void PutChar(uint8_t Ch);
+    void ShowText(std::string_view Text);
+
+    // --- the interpreters and the receive road
+    TShortBytes VTInterpret(uint8_t Ch) { return Vt.VTInterpret(Ch); }
+    TShortBytes GfxInterpret(uint8_t Ch) { return Gfx.GfxInterpret(Ch); }
+    // One received byte (not ENQ, which the main loop answers itself)
+    // through VTInterpret, GfxInterpret and PutChar.
+    void Feed(uint8_t Ch);
+
+    // --- reset: Keep = 0 full, any other value light
+    void ResetTerminal(int32_t Keep);
+
+    // --- log file (opened by the window's commands, written here)
+    bool Logging = false;
+    std::FILE* LogFile = nullptr;
+    // Stops logging: flush and close, ignoring failures.
+    void StopLogging();
+
+    // --- state
+    TCursorState Cursor;
+    TTextAttr Attr;
+    int32_t DefaultFg = 7;  // font colour setting 1..7
+    int32_t DefaultBg = 0;
+    int32_t DimMode = 0;    // 0 "enabled", 1 "bright #1", 2 "bright #2"
+    TPalette16 Palette = DefaultPalette;
+    bool RxNearlyFull = false; // set by the status line: draw nothing, keep TextShadow
+    int32_t MouseMode = 0;
+    std::atomic<int32_t> BellCount{0}; // shared with the bell worker
+
+    // [Row][Col], 1-based: bytes 32..126 as drawn, "?" for others, " " cleared.
+    std::array<std::array<uint8_t, kScreenCols + 1>, kScreenRows + 1> TextShadow{};
+
+    QFont ScreenFont;
+    int32_t CellW = 8;
+    int32_t CellH = 16;
+    QImage Image1; // text layer, opaque
+    QImage Image2; // graphics layer, black transparent
+
+    TSerialLink& Link;
+    TPasteState& Paste;
+    TVtInterpreter Vt{*this};
+    TGraphics Gfx;
+
+    // Where diagnostics mode 2 lines go (standard output in the program).
+    std::FILE* DiagOut = stdout;
+    void SetDiagOut(std::FILE* Out)
+    {
+        DiagOut = Out;
+        Gfx.DiagOut = Out;
+    }
+    // Immediate message boxes (a bad scroll direction); the window supplies
+    // a modal box, tests record.
+    std::function<void(const std::string&)> ShowMessage;
+};

@@ -1,0 +1,41 @@
+#pragma once
+// The VT interpreter: the first filter of the receive road. Bytes outside an
+// escape sequence pass unchanged; a sequence is collected, then executed on
+// the terminal (nothing comes back) or rejected (all its bytes come back so
+// that nothing the device sent vanishes without trace).
+
+#include "common/short_bytes.h"
+
+#include <cstdint>
+
+class TTerminal;
+
+// The save area of ESC 7. A Col or Row of 0 or less means nothing is saved.
+struct TSavedCursor {
+    int32_t Col = -1;
+    int32_t Row = -1;
+    int32_t Fg = -1;
+    int32_t Bg = -1;
+    int32_t Style = 0;
+    bool Dim = false;
+    bool Reverse = false;
+};
+
+class TVtInterpreter {
+public:
+    explicit TVtInterpreter(TTerminal& Term) : Term(Term) {}
+
+    TShortBytes VTInterpret(uint8_t Ch);
+
+    // The parameter text of a CSI sequence, read three ways.
+    static bool EscParamInt(const TShortBytes& Params, int32_t& N);
+    static int32_t EscParamN(const TShortBytes& Params, int32_t Index);
+    static int32_t EscParamCount(const TShortBytes& Params);
+
+    bool InEscape = false;
+    TShortBytes EscBuffer;
+    TSavedCursor SavedCursor;
+
+private:
+    TTerminal& Term;
+};
