@@ -54,6 +54,9 @@ public:
     // far; it does so before it next copies a chunk. Bytes queued after this
     // call are kept.
     void RequestTxDiscard();
+    // Worker side of RequestTxDiscard: moves Tail to the requested mark
+    // unless the bytes up to it were sent already.
+    void ApplyTxDiscard();
 
     // --- port (GUI thread)
     void OpenPort(const std::string& Device, int32_t Baud, int32_t DataBits, int32_t Parity, int32_t StopBits);
@@ -101,6 +104,12 @@ public:
     bool Hold = false;             // the screen is held: the pump takes nothing
 
 private:
+    // One look while waiting on RxRing: the pump, then a short sleep when
+    // nothing has come.
+    void WaitIdle();
+    uint8_t TakeRxByte();
+    void FailOpen(int32_t Code, const std::string& Device);
+
     std::function<void()> Pump;
     const TClock& Clock;
 };

@@ -1,0 +1,291 @@
+#include "serial/serial_link.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <thread>
+
+namespace {
+
+// A string waits until fewer than its length plus this many bytes are
+// unsent, so the backlog ahead of a new string never exceeds 255 + 270 bytes
+// and TxRing can never fill.
+constexpr int kTxAdmitSlack = 16;
+constexpr int64_t kTxRetryMs = 20;
+constexpr int64_t kTxGiveUpMs = 200;
+// Three worker passes take 40 to 60 ms; a worker that needs longer is stuck
+// and the GUI thread goes on without it.
+constexpr int32_t kHandshakePasses = 3;
+constexpr int64_t kHandshakeTimeoutMs = 300;
+// While a timed reader waits on an empty ring it yields this long between
+// looks, so waiting never burns a whole core.
+constexpr int64_t kIdleWaitMs = 1;
+
+constexpr int32_t kFallbackBaud = 38400;
+
+struct TSpeed {
+    int32_t Rate;
+    speed_t Constant;
+};
+
+constexpr TSpeed kSpeeds[] = {
+    {50, B50},       {75, B75},         {110, B110},       {134, B134},       {150, B150},
+    {200, B200},     {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
+    {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
+    {57600, B57600}, {115200, B115200}, {230400, B230400}, {460800, B460800},
+};
+
+// The speed constant of Baud; a rate outside the table becomes 38400.
+speed_t SpeedConstant(int32_t& Baud)
+{
+    for (const TSpeed& s : kSpeeds)
+        if (s.Rate == Baud)
+            return s.Constant;
+    Baud = kFallbackBaud;
+    return B38400;
+}
+
+tcflag_t CharSizeFlag(int32_t DataBits)
+{
+    switch (DataBits) {
+    case 5: return CS5;
+    case 6: return CS6;
+    case 7: return CS7;
+    default: return CS8;
+    }
+}
+
+termios MakeRawAttributes(int32_t& Baud, int32_t DataBits, int32_t Parity, int32_t StopBits)
+{
+    // Built from zero: no input, output or local processing, VMIN = VTIME = 0
+    // so that a read on an idle line returns zero bytes at once.
+    termios t{};
+    const speed_t speed = SpeedConstant(Baud);
+    t.c_cflag = speed | CREAD | CLOCAL | CharSizeFlag(DataBits);
+    if (Parity == 1)
+        t.c_cflag |= PARENB | PARODD;
+    else if (Parity == 2)
+        t.c_cflag |= PARENB;
+    if (StopBits == 2)
+        t.c_cflag |= CSTOPB;
+    cfsetispeed(&t, speed);
+    cfsetospeed(&t, speed);
+    return t;
+}
+
+} // namespace
+
+TSerialLink::TSerialLink(TErrorMailbox& Errors, std::function<void()> Pump, const TClock& Clock)
+    : Errors(Errors), Pump(std::move(Pump)), Clock(Clock)
+{
+}
+
+TSerialLink::~TSerialLink()
+{
+    std::lock_guard lock(PortLock);
+    if (SerialFd >= 0)
+        close(SerialFd);
+    SerialFd = -1;
+}
+
+// ---------------------------------------------------------------- rings
+
+bool TSerialLink::TxQueueStr(const TShortBytes& S)
+{
+    const TShortBytes copy = S;
+    const TTick start = Clock.Now();
+    while (copy.Length() + kTxAdmitSlack <= TxRing.Waiting()) {
+        Clock.SleepMs(kTxRetryMs);
+        if (Clock.ElapsedMs(start) > kTxGiveUpMs)
+            return false;
+    }
+    int32_t pos = TxRing.Head.load(std::memory_order_relaxed);
+    for (uint8_t b : copy) {
+        TxRing.Data[pos] = b;
+        pos = TTxRing::Next(pos);
+    }
+    TxRing.Head.store(pos, std::memory_order_release);
+    return true;
+}
+
+void TSerialLink::WaitIdle()
+{
+    if (Pump)
+        Pump();
+    if (RxRing.IsEmpty())
+        Clock.SleepMs(kIdleWaitMs);
+}
+
+uint8_t TSerialLink::TakeRxByte()
+{
+    const int32_t tail = RxRing.Tail.load(std::memory_order_relaxed);
+    const uint8_t b = RxRing.Data[tail];
+    RxRing.Tail.store(TRxRing::Next(tail), std::memory_order_release);
+    return b;
+}
+
+bool TSerialLink::GetRxByte(uint8_t& B, int64_t TimeoutMs)
+{
+    B = 0;
+    const TTick start = Clock.Now();
+    if (TimeoutMs != 0) {
+        while (RxRing.IsEmpty()) {
+            WaitIdle();
+            if (Clock.ElapsedMs(start) > TimeoutMs)
+                break;
+        }
+    }
+    if (RxRing.IsEmpty())
+        return false;
+    B = TakeRxByte();
+    return true;
+}
+
+bool TSerialLink::WaitForByte(uint8_t B, int64_t TimeoutMs)
+{
+    const TTick start = Clock.Now();
+    for (;;) {
+        WaitIdle();
+        // Once the time-out is seen no further byte is taken: what waits
+        // stays for the next reader.
+        if (Clock.ElapsedMs(start) > TimeoutMs)
+            return false;
+        if (!RxRing.IsEmpty() && TakeRxByte() == B)
+            return true;
+    }
+}
+
+void TSerialLink::DiscardRx()
+{
+    RxRing.Tail.store(RxRing.Head.load(std::memory_order_acquire), std::memory_order_release);
+}
+
+void TSerialLink::RequestTxDiscard()
+{
+    TxDiscardHead.store(TxRing.Head.load(std::memory_order_relaxed), std::memory_order_release);
+}
+
+void TSerialLink::ApplyTxDiscard()
+{
+    const int32_t mark = TxDiscardHead.exchange(-1, std::memory_order_acq_rel);
+    if (mark < 0)
+        return;
+    const int32_t tail = TxRing.Tail.load(std::memory_order_relaxed);
+    const int32_t head = TxRing.Head.load(std::memory_order_acquire);
+    auto distance = [](int32_t From, int32_t To) { return To >= From ? To - From : To - From + kTxRingSize; };
+    // Bytes up to the mark that were already sent are gone; moving Tail back
+    // to the mark would send the bytes after it twice.
+    if (distance(tail, mark) <= distance(tail, head))
+        TxRing.Tail.store(mark, std::memory_order_release);
+}
+
+// ---------------------------------------------------------------- port
+
+bool TSerialLink::PassHandshake()
+{
+    // Busy on purpose: the GUI thread must not run handlers while the port
+    // or the rings change hands. Real time, whatever clock the time-outs use.
+    SerialPassCountdown.store(kHandshakePasses);
+    const TTick start = NowTick();
+    while (SerialPassCountdown.load() != 0) {
+        if (ElapsedMs(start) > kHandshakeTimeoutMs)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+void TSerialLink::ClosePort()
+{
+    ConnState.store(kConnClosed, std::memory_order_release);
+    PassHandshake();
+    SerialStage.store(StageClose);
+    {
+        std::lock_guard lock(PortLock);
+        if (SerialFd >= 0)
+            close(SerialFd);
+        SerialFd = -1;
+        SerialFdPath.clear();
+    }
+    SerialStage.store(StageIdle);
+    ConnPort.clear();
+    ConnBaud = 0;
+}
+
+void TSerialLink::FailOpen(int32_t Code, const std::string& Device)
+{
+    SerialStage.store(StageIdle);
+    ClosePort();
+    Errors.Post(Code, Device);
+}
+
+void TSerialLink::OpenPort(const std::string& Device, int32_t Baud, int32_t DataBits, int32_t Parity,
+                           int32_t StopBits)
+{
+    if (ConnState.exchange(kConnClosed, std::memory_order_acq_rel) == kConnOpen)
+        ClosePort();
+
+    SerialStage.store(StageOpen);
+    const int fd = open(Device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    SerialStage.store(StageIdle);
+    if (fd < 0) {
+        FailOpen(21, Device);
+        return;
+    }
+    {
+        // A descriptor the worker has not yet given up must not leak.
+        std::lock_guard lock(PortLock);
+        if (SerialFd >= 0)
+            close(SerialFd);
+        SerialFd = fd;
+        SerialFdPath = Device;
+    }
+
+    // Exclusive use is a courtesy to other programs; the port works without it.
+    SerialStage.store(StageDeviceControl);
+    ioctl(fd, TIOCEXCL);
+    SerialStage.store(StageIdle);
+
+    const termios attributes = MakeRawAttributes(Baud, DataBits, Parity, StopBits);
+
+    SerialStage.store(StageFlush);
+    const bool flushed = tcflush(fd, TCIOFLUSH) == 0;
+    SerialStage.store(StageIdle);
+    if (!flushed) {
+        FailOpen(22, Device);
+        return;
+    }
+
+    SerialStage.store(StageSetAttributes);
+    const bool configured = tcsetattr(fd, TCSANOW, &attributes) == 0;
+    SerialStage.store(StageIdle);
+    if (!configured) {
+        FailOpen(23, Device);
+        return;
+    }
+
+    const TTick now = NowTick();
+    LastRxTick.store(now);
+    LastTxTick.store(now);
+    LastEscTick = now;
+    ConnTick = now;
+    ConnPort = Device;
+    ConnBaud = Baud;
+    ConnFormat = MakeLineFormat(DataBits, Parity, StopBits);
+    LastPort = Device;
+    LastBaud = Baud;
+    LastFormat = ConnFormat;
+    ConnState.store(kConnOpen, std::memory_order_release);
+    Hold = false;
+}
+
+bool TSerialLink::WithPort(const std::function<void(int Fd)>& Action)
+{
+    std::lock_guard lock(PortLock);
+    if (SerialFd < 0)
+        return false;
+    Action(SerialFd);
+    return true;
+}
