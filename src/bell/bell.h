@@ -1,0 +1,89 @@
+#pragma once
+// The bell: a short tone synthesised from a sine table and played through an
+// ALSA PCM device, and the worker that turns pending bells into tones.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <pthread.h>
+
+constexpr int32_t kToneRate = 48000;          // samples per second, one channel, U8
+constexpr int32_t kToneBufferSamples = 9600;  // 200 ms synthesised at a time
+constexpr int32_t kToneMinWriteSamples = 2400; // 50 ms: a shorter write may not sound at all
+constexpr int32_t kToneMinFreq = 20;
+// Anything above half the sample rate only aliases, and bounds the phase steps
+// per sample.
+constexpr int32_t kToneMaxFreq = kToneRate / 2;
+constexpr int32_t kToneMinMs = 50;
+// A bell is a short sound; the bound keeps a bad argument from blocking the
+// worker or filling memory.
+constexpr int32_t kToneMaxMs = 10000;
+constexpr int32_t kToneMaxVolume = 100;
+
+// The sample writes of one tone, in order: each holds at least
+// kToneMinWriteSamples and at most kToneBufferSamples unsigned 8-bit samples
+// around the midpoint 128. Arguments count as their absolute values and are
+// clamped to the bounds above. Pure: no device is touched.
+std::vector<std::vector<uint8_t>> SynthesizeTone(int32_t Freq, int32_t DurationMs, int32_t Volume, bool Chopped);
+
+// Plays one tone on the ALSA PCM device DeviceName and returns when it has been
+// played. False only when the device cannot be opened or configured; a failed
+// write (after one recovery attempt) ends the tone early but still counts as
+// played.
+bool PlayTone(int32_t Freq, int32_t DurationMs, int32_t Volume, bool Chopped,
+              const std::string& DeviceName = "default");
+
+// The bell worker: caps the pending bells at kMaxBellsInRow and plays one
+// chopped 420 Hz tone of 102 ms per pending bell at the current volume.
+//
+// Threads: BellCount is raised by the GUI thread; the worker lowers it only by
+// atomic read-modify-write steps, so a bell raised during a tone is kept.
+// BellVolume is read once per tone. Both belong to the caller and must outlive
+// the worker.
+class TCheckThread {
+public:
+    using TPlayer = std::function<bool(int32_t Freq, int32_t DurationMs, int32_t Volume, bool Chopped)>;
+
+    static constexpr int32_t kMaxBellsInRow = 4;
+    static constexpr int32_t kBellFreq = 420;
+    static constexpr int32_t kBellMs = 102;
+    static constexpr int32_t kIdleMs = 100;
+    static constexpr size_t kStackBytes = 4u << 20;
+
+    // Player defaults to PlayTone on the "default" device; IdleMs is the sleep
+    // between looks while no bell is pending.
+    TCheckThread(std::atomic<int32_t>& BellCount, std::atomic<int32_t>& BellVolume,
+                 TPlayer Player = {}, int32_t IdleMs = kIdleMs);
+    // Stops and joins the worker.
+    ~TCheckThread();
+    TCheckThread(const TCheckThread&) = delete;
+    TCheckThread& operator=(const TCheckThread&) = delete;
+
+    // Starts the worker thread; false when it could not be created.
+    bool Start();
+    // Asks the worker to end after the tone it is playing, and waits for it.
+    void Stop();
+
+private:
+    static void* ThreadMain(void* Self);
+    void Execute();
+    // Forgets the bells beyond kMaxBellsInRow; true when one is pending.
+    bool CapPendingBells();
+    void LowerBellCount();
+
+    std::atomic<int32_t>& BellCount;
+    std::atomic<int32_t>& BellVolume;
+    TPlayer Player;
+    int32_t IdleMs;
+    pthread_t Thread{};
+    bool Running = false;
+    std::atomic<bool> Stopping{false};
+    // Lets Stop cut the idle sleep short.
+    std::mutex SleepLock;
+    std::condition_variable SleepWake;
+};

@@ -1,0 +1,86 @@
+#include "bell/bell.h"
+
+#include <chrono>
+
+TCheckThread::TCheckThread(std::atomic<int32_t>& BellCount, std::atomic<int32_t>& BellVolume,
+                           TPlayer Player, int32_t IdleMs)
+    : BellCount(BellCount), BellVolume(BellVolume), Player(std::move(Player)), IdleMs(IdleMs)
+{
+    if (!this->Player)
+        this->Player = [](int32_t Freq, int32_t DurationMs, int32_t Volume, bool Chopped) {
+            return PlayTone(Freq, DurationMs, Volume, Chopped);
+        };
+}
+
+TCheckThread::~TCheckThread()
+{
+    Stop();
+}
+
+bool TCheckThread::Start()
+{
+    if (Running)
+        return true;
+    Stopping.store(false);
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0)
+        return false;
+    pthread_attr_setstacksize(&attr, kStackBytes);
+    Running = pthread_create(&Thread, &attr, &TCheckThread::ThreadMain, this) == 0;
+    pthread_attr_destroy(&attr);
+    return Running;
+}
+
+void TCheckThread::Stop()
+{
+    if (!Running)
+        return;
+    {
+        // Under the lock, so the worker cannot miss the wake between its
+        // check of Stopping and its wait.
+        std::lock_guard lock(SleepLock);
+        Stopping.store(true);
+    }
+    SleepWake.notify_all();
+    pthread_join(Thread, nullptr);
+    Running = false;
+}
+
+void* TCheckThread::ThreadMain(void* Self)
+{
+    static_cast<TCheckThread*>(Self)->Execute();
+    return nullptr;
+}
+
+// Both changes of BellCount are compare-and-exchange steps, so a bell the GUI
+// thread raises meanwhile is neither lost nor counted twice, and the count
+// never drops below 0 whatever the GUI thread stores.
+bool TCheckThread::CapPendingBells()
+{
+    int32_t count = BellCount.load();
+    while (count > kMaxBellsInRow && !BellCount.compare_exchange_weak(count, kMaxBellsInRow)) {
+    }
+    return count > 0;
+}
+
+void TCheckThread::LowerBellCount()
+{
+    int32_t count = BellCount.load();
+    while (count > 0 && !BellCount.compare_exchange_weak(count, count - 1)) {
+    }
+}
+
+void TCheckThread::Execute()
+{
+    while (!Stopping.load()) {
+        if (CapPendingBells()) {
+            const int32_t volume = BellVolume.load();
+            if (volume != 0)
+                Player(kBellFreq, kBellMs, volume, true); // a bell without sound is still done
+            LowerBellCount();
+            continue;
+        }
+        std::unique_lock lock(SleepLock);
+        SleepWake.wait_for(lock, std::chrono::milliseconds(IdleMs), [this] { return Stopping.load(); });
+    }
+}
