@@ -1,0 +1,69 @@
+#pragma once
+// The serial worker: the thread that moves bytes between the open port and
+// the two rings of a TSerialLink, in passes of about 20 ms.
+//
+// It is the producer of RxRing and the consumer of TxRing, stamps
+// SerialHeartbeat at the start of every pass, serves the pass handshake and,
+// when it loses the port, closes it and posts code 24 (read) or 25 (write).
+
+#include "serial/serial_link.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+class TSerialThread {
+public:
+    // Starts the thread at once. DumpFd receives the receive dump of
+    // diagnostics mode 1 (standard output in the program).
+    explicit TSerialThread(TSerialLink& Link, int DumpFd = STDOUT_FILENO);
+    ~TSerialThread();
+    TSerialThread(const TSerialThread&) = delete;
+    TSerialThread& operator=(const TSerialThread&) = delete;
+
+    // False when the thread could not be created.
+    bool Started() const { return Joinable; }
+    // Ends the loop after the current pass and joins the thread; safe to
+    // call more than once.
+    void Stop();
+
+private:
+    static void* ThreadMain(void* Self);
+    void Execute();
+    void ReadPhase(TTick& T, TTick Start);
+    void WritePhase(TTick& T);
+    // One read or write of at most one chunk under PortLock. A failure that
+    // means the port is gone closes it in the same hold and returns -1 with
+    // the error number and device path in LostErrno and LostPath.
+    int ReadChunk();
+    int WriteChunk(int Count);
+    // Under PortLock, after a failed call: 0 for a transient failure, else
+    // closes the port and returns -1.
+    int FailedCall(int Err);
+    void StoreReceived(int Count);
+
+    TSerialLink& Link;
+    const int DumpFd;
+    std::atomic<bool> StopFlag{false};
+    pthread_t Thread{};
+    bool Joinable = false;
+
+    static constexpr int kChunk = 250;  // bytes per read or write call
+    uint8_t ReadBuf[kChunk]{};
+    uint8_t WriteBuf[kChunk]{};
+    int LostErrno = 0;
+    std::string LostPath;
+};
+
+// The receive dump of one chunk: a header line with the local time of day and
+// the byte count, the bytes on one line (printable as themselves, the common
+// controls by name, anything else as <hex>), then an empty line. A failed
+// write is ignored so that a closed standard output never stops the worker.
+void DumpRxToConsole(int Fd, const uint8_t* S, int Count);
+
+// Writes to a closed pipe or socket must fail with EPIPE rather than end the
+// process; main calls this before any thread starts.
+void IgnoreSigpipe();
