@@ -1,0 +1,109 @@
+#include "window/error_messages.h"
+
+#include "common/message_text.h"
+#include "serial/serial_link.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+std::string CommunicationsError(std::string_view Action, std::string_view Device)
+{
+    return MessageText({"Communications Error", "", Action, Device});
+}
+
+std::string ClosedByError(std::string_view Action, std::string_view Device)
+{
+    return MessageText({"Communications Error", "", Action, Device, "", "Connection has been Closed"});
+}
+
+std::string BusyText(const std::array<int32_t, 4>& Data)
+{
+    std::string_view qualifier;
+    if (Data[1] != Data[2]) {
+        if (Data[1] == 1)
+            qualifier = "(Serial Receive) ";
+        else if (Data[2] == 1)
+            qualifier = "(Serial Transmit) ";
+    }
+    const std::string first = "Communications System " + std::string(qualifier) + "is Busy";
+    const std::string waiting = "Waiting on function:  " + std::string(SerialStageName(Data[0]));
+    return MessageText({first, "", waiting, "Please wait 30 seconds, then try again"});
+}
+
+std::string TooLargeText(const std::array<int32_t, 4>& Data)
+{
+    using std::to_string;
+    const std::string need = "need: " + to_string(Data[0]) + " x " + to_string(Data[1]) + " pixels";
+    const std::string have = "have: " + to_string(Data[2]) + " x " + to_string(Data[3]) + " pixels";
+    return MessageText({"Selected font size is too large", "", need, have});
+}
+
+std::string UnknownText(int32_t Code, const std::array<int32_t, 4>& Data)
+{
+    using std::to_string;
+    const std::string first = "An unknown error (" + to_string(Code) + ") has occured";
+    const std::string data = "data : " + to_string(Data[0]) + ", " + to_string(Data[1]) + ", " +
+                             to_string(Data[2]) + ", " + to_string(Data[3]);
+    return MessageText({first, data});
+}
+
+} // namespace
+
+std::string_view SerialStageName(int32_t Stage)
+{
+    switch (Stage) {
+    case 1: return "Close Device";
+    case 2: return "Open Device";
+    case 3: return "IO Control";
+    case 4: return "Flush Tx Data";
+    case 5: return "Set Attributes";
+    case 6: return "Read Data";
+    case 7: return "Write Data";
+    default: return "other";
+    }
+}
+
+std::string ErrorMessageText(const TErrorReport& Report, std::string_view LogFileName)
+{
+    const std::string_view logName = LogFileName.empty() ? "(filename not specified)" : LogFileName;
+    const std::string& device = Report.ErrText;
+    switch (Report.ErrCode) {
+    case 0: return {};
+    case 11: return BusyText(Report.ErrData);
+    case 12: return MessageText({"Failed to Append to existing Log File:", logName});
+    case 13: return MessageText({"Could not create new Log File:", logName});
+    case 14: return MessageText({"Selected font size is too small"});
+    case 15: return TooLargeText(Report.ErrData);
+    case 16:
+        return MessageText({"Missing Decimal Digit(s) following  \"/\"  Character", "",
+                            "Enter  //  if a single  /  character is required,",
+                            "otherwise there must be at least ONE decimal",
+                            "digit after each  /  character.  Any digits beyond",
+                            "the 3rd are treated as plain text."});
+    case 21: return CommunicationsError("Failed to open serial port:", device);
+    case 22: return CommunicationsError("Failed to flush serial port:", device);
+    case 23: return CommunicationsError("Failed to configure serial port:", device);
+    case 24: return ClosedByError("Error reading data from serial port:", device);
+    case 25: return ClosedByError("Error writing data to serial port:", device);
+    default: return UnknownText(Report.ErrCode, Report.ErrData);
+    }
+}
+
+std::string VanishedDeviceText(std::string_view DevicePath)
+{
+    return MessageText({"Serial device symlink missing:", DevicePath, "", "If you are using a USB to serial bridge,",
+                        "please check that the USB cable has not", "been unplugged."});
+}
+
+bool PathExists(const std::string& Path)
+{
+    struct stat st {};
+    return ::stat(Path.c_str(), &st) == 0;
+}
+
+bool DeviceVanished(int32_t ConnState, const std::string& ConnPort,
+                    const std::function<bool(const std::string&)>& Exists)
+{
+    return ConnState == kConnOpen && !Exists(ConnPort);
+}

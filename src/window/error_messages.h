@@ -1,0 +1,31 @@
+#pragma once
+// The texts of the error reporter: one message for every code of the error
+// mailbox, and the check for a device that vanished while its port was open.
+
+#include "common/error_mailbox.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+inline constexpr std::string_view kErrorCaption = "Kolvane - Error";
+
+// The name of a SerialStage in the "stuck" message; "other" for 0 and any
+// unknown stage.
+std::string_view SerialStageName(int32_t Stage);
+
+// The message for a taken report; empty for code 0. LogFileName is the name
+// chosen for the log file, named by codes 12 and 13.
+std::string ErrorMessageText(const TErrorReport& Report, std::string_view LogFileName);
+
+std::string VanishedDeviceText(std::string_view DevicePath);
+
+// Whether Path names something, following symbolic links: a link whose
+// target is gone counts as missing.
+bool PathExists(const std::string& Path);
+
+// True when a port is open (ConnState 2) and its device path no longer
+// exists, as an unplugged USB-to-serial bridge leaves it.
+bool DeviceVanished(int32_t ConnState, const std::string& ConnPort,
+                    const std::function<bool(const std::string&)>& Exists = PathExists);

@@ -1,0 +1,372 @@
+#include "window/config_file.h"
+
+#include "common/text_convert.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ConfigFilePath, FromTheEnvironmentValues)
+{
+    struct Case {
+        const char* xdg;
+        const char* home;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/tmp/cfg", "/home/u", "/tmp/cfg/Kolvane64.cfg"},
+        {"/tmp/cfg/", "/home/u", "/tmp/cfg/Kolvane64.cfg"},
+        {nullptr, "/home/u", "/home/u/.config/Kolvane64.cfg"},
+        {"", "/home/u/", "/home/u/.config/Kolvane64.cfg"},
+        {nullptr, nullptr, ".config/Kolvane64.cfg"},
+        {"", "", ".config/Kolvane64.cfg"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ConfigFilePath(c.xdg, c.home, "Kolvane64"), c.expected)
+            << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+}
+
+TEST(ConfigFilePath, ReadsTheProcessEnvironment)
+{
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    ::setenv("XDG_CONFIG_HOME", "/tmp/cfg", 1);
+    EXPECT_EQ(ConfigFilePathFromEnvironment("Kolvane64"), "/tmp/cfg/Kolvane64.cfg");
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::setenv("HOME", "/home/u", 1);
+    EXPECT_EQ(ConfigFilePathFromEnvironment("Kolvane64"), "/home/u/.config/Kolvane64.cfg");
+    if (home)
+        ::setenv("HOME", savedHome.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+}
+
+// The file a default-palette configuration writes, line by line.
+std::vector<std::string> SampleLines()
+{
+    return {"v5",       "/dev/ttyUSB0", "115200",   "7-E-2",    "DejaVu Sans Mono", "14",       "3",
+            "1",        "80",           "0x000000", "0x000080", "0x008000",         "0x008080", "0x800000",
+            "0x800080", "0x808000",     "0xC0C0C0", "0x808080", "0x0000FF",         "0x00FF00", "0x00FFFF",
+            "0xFF0000", "0xFF00FF",     "0xFFFF00", "0xFFFFFF"};
+}
+
+std::string Joined(const std::vector<std::string>& Lines)
+{
+    std::string text;
+    for (const std::string& l : Lines)
+        text += l + "\n";
+    return text;
+}
+
+TConfig SampleConfig()
+{
+    TConfig c;
+    c.LastPort = "/dev/ttyUSB0";
+    c.LastBaud = 115200;
+    c.LastFormat = "7-E-2";
+    c.FontName = "DejaVu Sans Mono";
+    c.FontSize = 14;
+    c.DefaultFg = 3;
+    c.DimMode = 1;
+    c.BellVolume = 80;
+    return c;
+}
+
+class ConfigFile : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Dir = fs::path(testing::TempDir()) / "kolvane_config";
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+        Path = (Dir / "Kolvane64.cfg").string();
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+
+    void Write(const std::string& Text) { std::ofstream(Path, std::ios::binary) << Text; }
+    std::string Read() const
+    {
+        std::ifstream in(Path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::vector<std::string> DirEntries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(Dir))
+            names.push_back(e.path().filename().string());
+        return names;
+    }
+
+    fs::path Dir;
+    std::string Path;
+};
+
+TEST_F(ConfigFile, WritesTheExact25Lines)
+{
+    EXPECT_EQ(SaveConfig(Path, SampleConfig()), "");
+    EXPECT_EQ(Read(), Joined(SampleLines()));
+    EXPECT_EQ(DirEntries(), std::vector<std::string>{"Kolvane64.cfg"});
+}
+
+TEST_F(ConfigFile, LoadsWhatItWrote)
+{
+    TConfig saved = SampleConfig();
+    saved.Palette[3] = -1;
+    saved.Palette[4] = 0x1000000;
+    ASSERT_EQ(SaveConfig(Path, saved), "");
+    TConfig loaded;
+    ASSERT_TRUE(LoadConfig(Path, loaded));
+    EXPECT_EQ(loaded.LastPort, saved.LastPort);
+    EXPECT_EQ(loaded.LastBaud, saved.LastBaud);
+    EXPECT_EQ(loaded.LastFormat, saved.LastFormat);
+    EXPECT_EQ(loaded.FontName, saved.FontName);
+    EXPECT_EQ(loaded.FontSize, saved.FontSize);
+    EXPECT_EQ(loaded.DefaultFg, 3);
+    EXPECT_EQ(loaded.FontColourMark, 3);
+    EXPECT_FALSE(loaded.SwapBlackWhite);
+    EXPECT_EQ(loaded.DimMode, 1);
+    EXPECT_EQ(loaded.DimMark, 1);
+    EXPECT_EQ(loaded.BellVolume, 80);
+    EXPECT_EQ(loaded.Palette, saved.Palette);
+}
+
+TEST_F(ConfigFile, SwappedBlackAndWhiteRoundTrip)
+{
+    TConfig saved = SampleConfig();
+    saved.SwapBlackWhite = true;
+    saved.Palette[0] = 0xFFFFFF; // in use: swapped
+    saved.Palette[15] = 0x000000;
+    ASSERT_EQ(SaveConfig(Path, saved), "");
+    std::vector<std::string> lines = SampleLines();
+    lines[6] = "8";
+    EXPECT_EQ(Read(), Joined(lines)); // the file holds the configured colours
+
+    TConfig loaded;
+    ASSERT_TRUE(LoadConfig(Path, loaded));
+    EXPECT_TRUE(loaded.SwapBlackWhite);
+    EXPECT_EQ(loaded.FontColourMark, 8);
+    EXPECT_EQ(loaded.DefaultFg, 7);
+    EXPECT_EQ(loaded.Palette[0], 0xFFFFFF);
+    EXPECT_EQ(loaded.Palette[15], 0x000000);
+}
+
+TEST_F(ConfigFile, VersionLineMustBeExact)
+{
+    for (const char* version : {"V5", "v4", "v5 ", " v5", "", "v55"}) {
+        std::vector<std::string> lines = SampleLines();
+        lines[0] = version;
+        Write(Joined(lines));
+        TConfig c;
+        EXPECT_FALSE(LoadConfig(Path, c)) << '"' << version << '"';
+        EXPECT_EQ(c.LastPort, "") << version;
+        EXPECT_EQ(c.LastBaud, 0) << version;
+    }
+    Write("v5\r\n" + Joined(SampleLines()).substr(3)); // CR LF ends the line
+    TConfig c;
+    EXPECT_TRUE(LoadConfig(Path, c));
+}
+
+TEST_F(ConfigFile, MissingOrUnreadableFile)
+{
+    TConfig c;
+    EXPECT_FALSE(LoadConfig(Path, c));
+    fs::create_directories(Path);
+    EXPECT_FALSE(LoadConfig(Path, c));
+    EXPECT_EQ(c.FontName, "Monospace");
+}
+
+TEST_F(ConfigFile, FailingLineKeepsTheValuesBeforeIt)
+{
+    // Cut after line 11: entries 0 and 1 read, entry 2 is an empty line.
+    std::vector<std::string> lines = SampleLines();
+    lines.resize(11);
+    lines[6] = "8";
+    lines[9] = "0x111111";
+    Write(Joined(lines));
+    TConfig c;
+    c.Palette.fill(0x222222);
+    EXPECT_FALSE(LoadConfig(Path, c));
+    EXPECT_EQ(c.LastPort, "/dev/ttyUSB0");
+    EXPECT_EQ(c.FontName, "DejaVu Sans Mono");
+    EXPECT_TRUE(c.SwapBlackWhite);
+    EXPECT_EQ(c.FontColourMark, 8);
+    EXPECT_EQ(c.BellVolume, 80);
+    EXPECT_EQ(c.Palette[0], 0x111111); // read, not swapped: the load never finished
+    EXPECT_EQ(c.Palette[1], 0x000080);
+    EXPECT_EQ(c.Palette[2], 0x222222);
+
+    lines = SampleLines();
+    lines[2] = "fast";
+    Write(Joined(lines));
+    TConfig d;
+    EXPECT_FALSE(LoadConfig(Path, d));
+    EXPECT_EQ(d.LastPort, "/dev/ttyUSB0");
+    EXPECT_EQ(d.LastFormat, "8-N-1");
+    EXPECT_EQ(d.FontName, "Monospace");
+}
+
+TEST_F(ConfigFile, SettingLines)
+{
+    struct Case {
+        int line; // 0-based
+        const char* text;
+        bool ok;
+        TConfig expected; // only the fields the line sets are compared
+    };
+    auto with = [](auto Set) {
+        TConfig c = SampleConfig();
+        Set(c);
+        return c;
+    };
+    const Case cases[] = {
+        {6, "8", true, with([](TConfig& c) { c.FontColourMark = 8; c.SwapBlackWhite = true; c.DefaultFg = 7; })},
+        {6, "1", true, with([](TConfig& c) { c.FontColourMark = 1; c.DefaultFg = 1; })},
+        {6, "0", true, with([](TConfig& c) { c.FontColourMark.reset(); c.DefaultFg = 7; })},
+        {6, "9", true, with([](TConfig& c) { c.FontColourMark.reset(); c.DefaultFg = 7; })},
+        {6, "red", false, with([](TConfig& c) { c.FontColourMark.reset(); c.DefaultFg = 7; })},
+        {7, "2", true, with([](TConfig& c) { c.DimMark = 2; c.DimMode = 2; })},
+        {7, "3", true, with([](TConfig& c) { c.DimMark.reset(); c.DimMode = 0; })},
+        {7, "-1", true, with([](TConfig& c) { c.DimMark.reset(); c.DimMode = 0; })},
+        {8, "150", true, with([](TConfig& c) { c.BellVolume = 100; })},
+        {8, "-5", true, with([](TConfig& c) { c.BellVolume = 0; })},
+        {8, " 42 ", true, with([](TConfig& c) { c.BellVolume = 42; })},
+        {2, "1234567", true, with([](TConfig& c) { c.LastBaud = 1234567; })},
+        {1, "  /dev/ttyS0\t", true, with([](TConfig& c) { c.LastPort = "/dev/ttyS0"; })},
+        {3, "8-N-1-extra", true, with([](TConfig& c) { c.LastFormat = "8-N-1"; })},
+        // Anything but five characters cannot be a line format.
+        {3, "8N1", true, with([](TConfig& c) { c.LastFormat = "8-N-1"; })},
+        {3, "", true, with([](TConfig& c) { c.LastFormat = "8-N-1"; })},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines = SampleLines();
+        lines[c.line] = c.text;
+        Write(Joined(lines));
+        TConfig got;
+        const std::string what = "line " + std::to_string(c.line + 1) + " \"" + c.text + "\"";
+        EXPECT_EQ(LoadConfig(Path, got), c.ok) << what;
+        switch (c.line) {
+        case 1:
+            EXPECT_EQ(got.LastPort, c.expected.LastPort) << what;
+            break;
+        case 2:
+            EXPECT_EQ(got.LastBaud, c.expected.LastBaud) << what;
+            break;
+        case 3:
+            EXPECT_EQ(got.LastFormat, c.expected.LastFormat) << what;
+            break;
+        case 6:
+            EXPECT_EQ(got.FontColourMark, c.expected.FontColourMark) << what;
+            EXPECT_EQ(got.SwapBlackWhite, c.expected.SwapBlackWhite) << what;
+            EXPECT_EQ(got.DefaultFg, c.expected.DefaultFg) << what;
+            break;
+        case 7:
+            EXPECT_EQ(got.DimMark, c.expected.DimMark) << what;
+            EXPECT_EQ(got.DimMode, c.expected.DimMode) << what;
+            break;
+        case 8:
+            EXPECT_EQ(got.BellVolume, c.expected.BellVolume) << what;
+            break;
+        }
+    }
+}
+
+TEST_F(ConfigFile, PaletteLineForms)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        TColor value;
+    };
+    const Case cases[] = {
+        {"0x00ff00", true, 0x00FF00}, {"$00FF00", true, 0x00FF00}, {"65280", true, 0x00FF00},
+        {" 0x00FF00 ", true, 0x00FF00}, {"0xFFFFFFFF", true, -1}, {"green", false, 0},
+        {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines = SampleLines();
+        lines[19] = c.text; // entry 10, bright green
+        Write(Joined(lines));
+        TConfig got;
+        EXPECT_EQ(LoadConfig(Path, got), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(got.Palette[10], c.value) << c.text;
+        }
+    }
+}
+
+TEST_F(ConfigFile, DefaultPaletteLines)
+{
+    const std::string text = ConfigFileText(TConfig{});
+    TLineReader reader(text);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 25; ++i)
+        lines.push_back(reader.ReadLine());
+    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_EQ(lines[9], "0x000000");
+    EXPECT_EQ(lines[10], "0x000080");
+    EXPECT_EQ(lines[16], "0xC0C0C0");
+}
+
+TEST_F(ConfigFile, CreatesMissingFolders)
+{
+    const std::string nested = (Dir / "a" / "b" / "Kolvane64.cfg").string();
+    EXPECT_EQ(SaveConfig(nested, SampleConfig()), "");
+    TConfig got;
+    EXPECT_TRUE(LoadConfig(nested, got));
+}
+
+TEST_F(ConfigFile, FolderThatCannotBeCreated)
+{
+    Write("in the folder's place");
+    const std::string inside = Path + "/Kolvane64.cfg";
+    EXPECT_EQ(SaveConfig(inside, SampleConfig()),
+              "\r      Failed to create config directory:      \r      " + Path + "      \r");
+    EXPECT_EQ(Read(), "in the folder's place");
+}
+
+TEST_F(ConfigFile, ReplacesTheOldFileWhole)
+{
+    Write("old settings\n");
+    fs::create_hard_link(Path, Dir / "old");
+    ASSERT_EQ(SaveConfig(Path, SampleConfig()), "");
+    // The old file was never opened for writing: a second name still sees it.
+    std::ifstream old(Dir / "old", std::ios::binary);
+    std::string oldText((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(oldText, "old settings\n");
+    EXPECT_EQ(Read(), Joined(SampleLines()));
+}
+
+TEST_F(ConfigFile, AFailedWriteLeavesTheOldFile)
+{
+    Write("old settings\n");
+    // A file-size limit stands in for a full disk: writes past 64 bytes fail.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string message = SaveConfig(Path, SampleConfig());
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(message, "\r      Failed to write to config file:      \r      " + Path + "      \r");
+    EXPECT_EQ(Read(), "old settings\n");
+    EXPECT_EQ(DirEntries(), std::vector<std::string>{"Kolvane64.cfg"});
+}
+
+} // namespace

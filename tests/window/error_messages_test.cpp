@@ -1,0 +1,119 @@
+#include "window/error_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The expected message from its lines, written out independently of
+// MessageText: CR first, each line padded by six spaces and ended by CR, an
+// empty line a lone CR.
+std::string Lines(const std::vector<std::string>& L)
+{
+    std::string text = "\r";
+    for (const std::string& line : L)
+        text += line.empty() ? "\r" : "      " + line + "      \r";
+    return text;
+}
+
+TErrorReport Report(int32_t Code, std::string Text = {}, std::array<int32_t, 4> Data = {})
+{
+    return TErrorReport{Code, std::move(Text), Data};
+}
+
+TEST(ErrorMessages, EveryCodeHasItsText)
+{
+    struct Case {
+        TErrorReport report;
+        std::string logName;
+        std::vector<std::string> lines;
+    };
+    const std::string busyTail = "Please wait 30 seconds, then try again";
+    const Case cases[] = {
+        {Report(11, "", {6, 1, 0, 0}), "",
+         {"Communications System (Serial Receive) is Busy", "", "Waiting on function:  Read Data", busyTail}},
+        {Report(11, "", {7, 0, 1, 0}), "",
+         {"Communications System (Serial Transmit) is Busy", "", "Waiting on function:  Write Data", busyTail}},
+        {Report(11, "", {0, 0, 0, 0}), "",
+         {"Communications System is Busy", "", "Waiting on function:  other", busyTail}},
+        {Report(11, "", {2, 1, 1, 0}), "",
+         {"Communications System is Busy", "", "Waiting on function:  Open Device", busyTail}},
+        // Neither flag is 1: unequal, yet no qualifier.
+        {Report(11, "", {3, 0, 5, 0}), "",
+         {"Communications System is Busy", "", "Waiting on function:  IO Control", busyTail}},
+        {Report(12), "/tmp/run.log", {"Failed to Append to existing Log File:", "/tmp/run.log"}},
+        {Report(12), "", {"Failed to Append to existing Log File:", "(filename not specified)"}},
+        {Report(13), "/tmp/new.log", {"Could not create new Log File:", "/tmp/new.log"}},
+        {Report(14), "", {"Selected font size is too small"}},
+        {Report(15, "", {1300, 900, 1280, 720}), "",
+         {"Selected font size is too large", "", "need: 1300 x 900 pixels", "have: 1280 x 720 pixels"}},
+        {Report(16), "",
+         {"Missing Decimal Digit(s) following  \"/\"  Character", "",
+          "Enter  //  if a single  /  character is required,", "otherwise there must be at least ONE decimal",
+          "digit after each  /  character.  Any digits beyond", "the 3rd are treated as plain text."}},
+        {Report(21, "/dev/ttyUSB0"), "",
+         {"Communications Error", "", "Failed to open serial port:", "/dev/ttyUSB0"}},
+        {Report(22, "/dev/ttyS0"), "", {"Communications Error", "", "Failed to flush serial port:", "/dev/ttyS0"}},
+        {Report(23, "/dev/ttyS0"), "",
+         {"Communications Error", "", "Failed to configure serial port:", "/dev/ttyS0"}},
+        {Report(24, "/dev/ttyACM0", {5, 0, 0, 0}), "",
+         {"Communications Error", "", "Error reading data from serial port:", "/dev/ttyACM0", "",
+          "Connection has been Closed"}},
+        {Report(25, "/dev/ttyACM0", {5, 0, 0, 0}), "",
+         {"Communications Error", "", "Error writing data to serial port:", "/dev/ttyACM0", "",
+          "Connection has been Closed"}},
+        {Report(17, "", {1, -2, 3, -2147483647 - 1}), "",
+         {"An unknown error (17) has occured", "data : 1, -2, 3, -2147483648"}},
+        {Report(-4), "", {"An unknown error (-4) has occured", "data : 0, 0, 0, 0"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ErrorMessageText(c.report, c.logName), Lines(c.lines)) << "code " << c.report.ErrCode;
+    EXPECT_EQ(ErrorMessageText(Report(0), ""), "");
+}
+
+TEST(ErrorMessages, StageNames)
+{
+    const char* names[] = {"other", "Close Device", "Open Device", "IO Control", "Flush Tx Data",
+                           "Set Attributes", "Read Data", "Write Data", "other"};
+    for (int stage = 0; stage <= 8; ++stage)
+        EXPECT_EQ(SerialStageName(stage), names[stage]) << stage;
+    EXPECT_EQ(SerialStageName(-1), "other");
+}
+
+TEST(ErrorMessages, VanishedDeviceText)
+{
+    EXPECT_EQ(VanishedDeviceText("/dev/ttyUSB0"),
+              Lines({"Serial device symlink missing:", "/dev/ttyUSB0", "", "If you are using a USB to serial bridge,",
+                     "please check that the USB cable has not", "been unplugged."}));
+}
+
+TEST(DeviceVanished, OnlyAnOpenPortWhosePathIsGone)
+{
+    auto gone = [](const std::string&) { return false; };
+    auto present = [](const std::string&) { return true; };
+    EXPECT_TRUE(DeviceVanished(2, "/dev/ttyUSB0", gone));
+    EXPECT_FALSE(DeviceVanished(2, "/dev/ttyUSB0", present));
+    EXPECT_FALSE(DeviceVanished(0, "/dev/ttyUSB0", gone));
+}
+
+TEST(DeviceVanished, ALinkWhoseTargetIsGoneCountsAsMissing)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "kolvane_vanish";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path target = dir / "ttyFAKE";
+    const fs::path link = dir / "by-id-link";
+    { std::FILE* f = std::fopen(target.c_str(), "w"); ASSERT_NE(f, nullptr); std::fclose(f); }
+    fs::create_symlink(target, link);
+    EXPECT_FALSE(DeviceVanished(2, link.string()));
+    fs::remove(target);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(DeviceVanished(2, link.string()));
+    fs::remove_all(dir);
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+#include "window/palette_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PaletteFile : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Dir = fs::path(testing::TempDir()) / "kolvane_palette";
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+        Path = (Dir / "kolvane.pal").string();
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+
+    void Write(const std::string& Text)
+    {
+        std::ofstream(Path, std::ios::binary) << Text;
+    }
+
+    // Loads into a palette that is neither all zero nor the default, so a
+    // file that is ignored and a file that fails look different.
+    bool Load(bool Swap = false)
+    {
+        Palette.fill(0x123456);
+        return LoadPaletteFile(Path, Swap, Palette);
+    }
+
+    static std::string DefaultLines(const char* Separator = "\n")
+    {
+        std::string text;
+        for (TColor c : DefaultPalette) {
+            char line[16];
+            std::snprintf(line, sizeof line, "$%06X", static_cast<unsigned>(c));
+            text += line;
+            text += Separator;
+        }
+        return text;
+    }
+
+    fs::path Dir;
+    std::string Path;
+    TPalette16 Palette{};
+};
+
+TEST(PaletteFilePath, ReplacesTheExtensionOfTheFileName)
+{
+    struct Case {
+        const char* exe;
+        const char* pal;
+    };
+    const Case cases[] = {
+        {"/opt/app/termx", "/opt/app/termx.pal"},
+        {"/opt/app/termx.bin", "/opt/app/termx.pal"},
+        {"/opt/app/term.x.bin", "/opt/app/term.x.pal"},
+        {"/opt/app.d/termx", "/opt/app.d/termx.pal"},
+        {"/opt/app/.termx", "/opt/app/.termx.pal"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PaletteFilePath(c.exe), c.pal) << c.exe;
+    EXPECT_EQ(PaletteFilePath("termx.bin"), (fs::current_path() / "termx.pal").string());
+}
+
+TEST_F(PaletteFile, NoFileLeavesThePaletteAlone)
+{
+    EXPECT_FALSE(Load());
+    for (TColor c : Palette)
+        EXPECT_EQ(c, 0x123456);
+}
+
+TEST_F(PaletteFile, ValidFiles)
+{
+    TPalette16 decimalBrightRed = DefaultPalette;
+    std::string decimal = DefaultLines();
+    decimal.replace(decimal.find("$0000FF"), 7, "255");
+
+    TPalette16 mixed = DefaultPalette;
+    mixed[0] = -1;
+    mixed[1] = 0x1000000;
+    mixed[2] = 5;
+    mixed[3] = 15;
+    mixed[4] = 0xAB;
+    std::string mixedText = DefaultLines();
+    mixedText.replace(0, 5 * 8, "$FFFFFFFF\n$1000000\n%101\n&17\n0XaB\n");
+
+    TPalette16 commented = DefaultPalette;
+    commented[0] = 0x10;
+
+    struct Case {
+        const char* name;
+        std::string text;
+        TPalette16 expected;
+    };
+    const Case cases[] = {
+        {"hex lines", DefaultLines(), DefaultPalette},
+        {"CR LF ends", DefaultLines("\r\n"), DefaultPalette},
+        {"lone CR ends", DefaultLines("\r"), DefaultPalette},
+        {"decimal", decimal, decimalBrightRed},
+        {"every number form, stored unmasked", mixedText, mixed},
+        {"comment after a space", "16 sixteen, the rest ignored\n" + DefaultLines().substr(8), commented},
+        {"text after a BS", std::string("16\bjunk\n") + DefaultLines().substr(8), commented},
+        {"leading TAB", "\t16\n" + DefaultLines().substr(8), commented},
+        {"one blank line before each entry", "\n" + DefaultLines("\n\n"), DefaultPalette},
+        {"20 entries: the first 16 count", DefaultLines() + "1\n2\n3\ngarbage\n", DefaultPalette},
+    };
+    for (const Case& c : cases) {
+        Write(c.text);
+        EXPECT_FALSE(Load()) << c.name;
+        EXPECT_EQ(Palette, c.expected) << c.name;
+    }
+}
+
+TEST_F(PaletteFile, BadFilesFallBackToTheDefaultWithAMessage)
+{
+    std::string leadingSpace = DefaultLines();
+    leadingSpace.insert(8, " ");
+    std::string trailingTab = DefaultLines();
+    trailingTab.insert(7, "\t");
+    std::string twoBlanks = DefaultLines();
+    twoBlanks.insert(8, "\n\n");
+    std::string fifteen = DefaultLines();
+    fifteen.resize(15 * 8);
+
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"empty file", ""},
+        {"leading space", leadingSpace},
+        {"TAB after the number", trailingTab},
+        {"two blank lines", twoBlanks},
+        {"15 entries", fifteen},
+        {"a word", "green\n" + DefaultLines().substr(8)},
+        {"too large", "$100000000\n" + DefaultLines().substr(8)},
+        {"decimal out of range", "2147483648\n" + DefaultLines().substr(8)},
+        {"binary bytes", std::string("\0\xff\x01", 3)},
+    };
+    for (const Case& c : cases) {
+        Write(c.text);
+        EXPECT_TRUE(Load(true)) << c.name;
+        EXPECT_EQ(Palette, DefaultPalette) << c.name; // not swapped
+    }
+    EXPECT_EQ(PaletteFileMessage(), "\r      Error reading .PAL file, using default VT palette      \r");
+}
+
+TEST_F(PaletteFile, NotARegularFileFails)
+{
+    fs::create_directories(Path);
+    EXPECT_TRUE(Load());
+    EXPECT_EQ(Palette, DefaultPalette);
+}
+
+TEST_F(PaletteFile, SwapAppliesOnlyToAValidFile)
+{
+    Write(DefaultLines());
+    EXPECT_FALSE(Load(true));
+    EXPECT_EQ(Palette[0], 0xFFFFFF);
+    EXPECT_EQ(Palette[15], 0x000000);
+    EXPECT_EQ(Palette[1], DefaultPalette[1]);
+
+    Write("junk\n");
+    EXPECT_TRUE(Load(true));
+    EXPECT_EQ(Palette[0], 0x000000);
+    EXPECT_EQ(Palette[15], 0xFFFFFF);
+}
+
+} // namespace
