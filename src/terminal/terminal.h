@@ -18,10 +18,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TSerialLink;
+class TGlyphCache;
 
 constexpr int32_t kScreenCols = 80;
 constexpr int32_t kScreenRows = 24;
@@ -75,6 +78,20 @@ public:
     void ClearTextRect(int32_t C1, int32_t R1, int32_t C2, int32_t R2);
     void ScrollTextRect(int32_t C1, int32_t R1, int32_t C2, int32_t R2, int32_t Dir);
     void ShiftTextLine(int32_t C1, int32_t C2, int32_t Row, int32_t Dir);
+    // Count scrolls or shifts in one move: the same picture as Count calls,
+    // with the work bounded by the block, whatever Count is. Count <= 0 does
+    // nothing (after the direction check).
+    void ScrollTextRectN(int32_t C1, int32_t R1, int32_t C2, int32_t R2, int32_t Dir, int32_t Count);
+    void ShiftTextLineN(int32_t C1, int32_t C2, int32_t Row, int32_t Dir, int32_t Count);
+
+    // --- batching for the receive pump
+    // Between BeginBatch and the matching EndBatch, scrolls of a whole-width
+    // region upwards (line feeds at the bottom margin) are gathered and the
+    // rows above them moved once, at EndBatch or before any other operation
+    // that needs the pixels; TextShadow is always current. Image1 may lag
+    // behind only while a batch is open. Batches nest.
+    void BeginBatch() { ++BatchDepth; }
+    void EndBatch();
 
     // --- character output
     void PutChar(uint8_t Ch);
@@ -131,4 +148,41 @@ public:
     // Immediate message boxes (a bad scroll direction); the window supplies
     // a modal box, tests record.
     std::function<void(const std::string&)> ShowMessage;
+
+private:
+    // The rows of a gathered scroll of cell rows Top..Bottom: K fresh rows
+    // at the bottom, kept in a ring of row buffers until Flush moves the
+    // rest of the region up and copies them in.
+    struct TPendingScroll {
+        int32_t Top = 0;
+        int32_t Bottom = 0;
+        int32_t K = 0;    // fresh rows gathered; 0 = nothing pending
+        int32_t Base = 0; // ring slot of the oldest fresh row
+        std::vector<uint32_t> Slots;
+    };
+
+    void FlushPendingScroll();
+    // Pixels of cell row Row when the row is one of the gathered fresh rows.
+    uint32_t* PendingRowPixels(int32_t Row);
+    void GatherScroll(int32_t Top, int32_t Bottom, uint32_t Fill);
+    void ScrollShadow(int32_t Cmin, int32_t Rmin, int32_t Cmax, int32_t Rmax, int32_t Dir, int32_t Count);
+    void LogByte(uint8_t Ch);
+    void WrapStep();
+    void LineFeed();
+
+    int32_t BatchDepth = 0;
+    TPendingScroll Pending;
+    std::unique_ptr<TGlyphCache> Glyphs;
+};
+
+// Holds a batch open for its lifetime.
+class TTerminalBatch {
+public:
+    explicit TTerminalBatch(TTerminal& Term) : Term(Term) { Term.BeginBatch(); }
+    ~TTerminalBatch() { Term.EndBatch(); }
+    TTerminalBatch(const TTerminalBatch&) = delete;
+    TTerminalBatch& operator=(const TTerminalBatch&) = delete;
+
+private:
+    TTerminal& Term;
 };

@@ -1,0 +1,63 @@
+#include "terminal/terminal.h"
+
+#include "serial/serial_link.h"
+#include "terminal/glyph_cache.h"
+
+#include <QFontMetrics>
+
+#include <algorithm>
+
+namespace {
+
+// The screen font until the window sets the user's choice.
+QFont DefaultScreenFont()
+{
+    QFont font(QStringLiteral("Monospace"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPixelSize(16);
+    return font;
+}
+
+} // namespace
+
+TTerminal::TTerminal(TSerialLink& Link, TPasteState& Paste)
+    : Link(Link), Paste(Paste), Gfx(Image2, Link, Paste), Glyphs(std::make_unique<TGlyphCache>())
+{
+    for (auto& row : TextShadow)
+        row.fill(' ');
+    SetScreenFont(DefaultScreenFont());
+}
+
+TTerminal::~TTerminal() = default;
+
+void TTerminal::SetScreenFont(const QFont& Font)
+{
+    ScreenFont = Font;
+    const QFontMetrics metrics(Font);
+    // A font without a "#" would give an empty layer; one pixel keeps every
+    // size positive.
+    CellW = std::max(1, metrics.horizontalAdvance(QLatin1Char('#')));
+    CellH = std::max(1, metrics.height());
+    Pending = {};
+    Glyphs->SetFont(Font, CellW, CellH);
+    Image1 = QImage(TextAreaWidth(), TextAreaHeight(), QImage::Format_RGB32);
+    Image1.fill(ColorToRgb(Palette[Attr.BgIndex & 7]));
+    Image2 = QImage(TextAreaWidth(), TextAreaHeight(), QImage::Format_ARGB32_Premultiplied);
+    Image2.fill(0u);
+}
+
+void TTerminal::Feed(uint8_t Ch)
+{
+    const TShortBytes shown = Vt.VTInterpret(Ch);
+    for (uint8_t b : shown) {
+        const TShortBytes drawn = Gfx.GfxInterpret(b);
+        for (uint8_t c : drawn)
+            PutChar(c);
+    }
+}
+
+void TTerminal::EndBatch()
+{
+    if (BatchDepth > 0 && --BatchDepth == 0)
+        FlushPendingScroll();
+}

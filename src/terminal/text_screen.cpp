@@ -1,0 +1,242 @@
+#include "terminal/terminal.h"
+
+#include "common/message_text.h"
+#include "terminal/glyph_cache.h"
+#include "terminal/pixel_ops.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// A block of cells named by two corners in any order, even off the screen:
+// ordered first, then clamped, so it is never empty.
+struct TCellBlock {
+    int32_t Cmin, Rmin, Cmax, Rmax;
+};
+
+TCellBlock OrderAndClamp(int32_t C1, int32_t R1, int32_t C2, int32_t R2)
+{
+    const int32_t cmin = std::clamp(std::min(C1, C2), 1, kScreenCols);
+    const int32_t cmax = std::clamp(std::max(C1, C2), 1, kScreenCols);
+    const int32_t rmin = std::clamp(std::min(R1, R2), 1, kScreenRows);
+    const int32_t rmax = std::clamp(std::max(R1, R2), 1, kScreenRows);
+    return {cmin, rmin, cmax, rmax};
+}
+
+} // namespace
+
+void TTerminal::DrawCell(int32_t Col, int32_t Row, int32_t Ch)
+{
+    // The bitmap covers exactly the grid: a cell outside it has no pixels.
+    if (Col < 1 || Col > kScreenCols || Row < 1 || Row > kScreenRows)
+        return;
+    TextShadow[Row][Col] = static_cast<uint8_t>(Ch >= 32 && Ch <= 126 ? Ch : '?');
+    if (RxNearlyFull)
+        return;
+
+    // Indices and the mode are masked so that no value, however it was set,
+    // reads outside the 16 palette entries.
+    const int32_t fgIndex = Attr.FgIndex & 7;
+    const int32_t bgIndex = Attr.BgIndex & 7;
+    const int32_t mode = (DimMode == 1 || DimMode == 2) ? DimMode : 0;
+    const int32_t textOffset = (mode == 0 && Attr.DimAttr) ? 0 : 8;
+    const int32_t backOffset = (mode == 2 && bgIndex != 0) ? 8 : 0;
+    uint32_t fg = ColorToRgb(Palette[fgIndex + textOffset]);
+    uint32_t bg = ColorToRgb(Palette[bgIndex + backOffset]);
+    if (Attr.ReverseAttr)
+        std::swap(fg, bg);
+    const int32_t glyph = (Ch >= 32 && Ch <= 255) ? Ch : '?';
+    const uint32_t* cell = Glyphs->Cell(glyph, Attr.TextStyle, fg, bg);
+
+    uint32_t* dst = PendingRowPixels(Row);
+    size_t stride = static_cast<size_t>(TextAreaWidth());
+    if (dst == nullptr) {
+        FlushPendingScroll();
+        if (Image1.width() < TextAreaWidth() || Image1.height() < TextAreaHeight())
+            return;
+        dst = reinterpret_cast<uint32_t*>(Image1.scanLine((Row - 1) * CellH));
+        stride = static_cast<size_t>(Image1.bytesPerLine()) / sizeof(uint32_t);
+    }
+    dst += static_cast<size_t>(Col - 1) * CellW;
+    const size_t rowBytes = static_cast<size_t>(CellW) * sizeof(uint32_t);
+    for (int32_t y = 0; y < CellH; ++y)
+        std::memcpy(dst + y * stride, cell + static_cast<size_t>(y) * CellW, rowBytes);
+}
+
+void TTerminal::GotoCell(int32_t Col, int32_t Row)
+{
+    if (Col != -1)
+        Cursor.CurCol = std::clamp(Col, 1, kScreenCols);
+    if (Row != -1)
+        Cursor.CurRow = std::clamp(Row, 1, kScreenRows);
+    Cursor.CursorMoved = true;
+}
+
+void TTerminal::ClearTextRect(int32_t C1, int32_t R1, int32_t C2, int32_t R2)
+{
+    const TCellBlock b = OrderAndClamp(C1, R1, C2, R2);
+    FlushPendingScroll();
+    FillRect(Image1, int64_t{b.Cmin - 1} * CellW, int64_t{b.Rmin - 1} * CellH, int64_t{b.Cmax} * CellW,
+             int64_t{b.Rmax} * CellH, ColorToRgb(Palette[Attr.BgIndex & 7]));
+    for (int32_t r = b.Rmin; r <= b.Rmax; ++r)
+        std::fill(&TextShadow[r][b.Cmin], &TextShadow[r][b.Cmax] + 1, ' ');
+}
+
+void TTerminal::ScrollTextRect(int32_t C1, int32_t R1, int32_t C2, int32_t R2, int32_t Dir)
+{
+    ScrollTextRectN(C1, R1, C2, R2, Dir, 1);
+}
+
+void TTerminal::ShiftTextLine(int32_t C1, int32_t C2, int32_t Row, int32_t Dir)
+{
+    ShiftTextLineN(C1, C2, Row, Dir, 1);
+}
+
+void TTerminal::ScrollShadow(int32_t Cmin, int32_t Rmin, int32_t Cmax, int32_t Rmax, int32_t Dir, int32_t Count)
+{
+    const size_t width = static_cast<size_t>(Cmax - Cmin + 1);
+    auto copyRow = [&](int32_t To, int32_t From) { std::memcpy(&TextShadow[To][Cmin], &TextShadow[From][Cmin], width); };
+    auto blankRow = [&](int32_t R) { std::memset(&TextShadow[R][Cmin], ' ', width); };
+    if (Dir == 1) {
+        for (int32_t r = Rmin; r <= Rmax - Count; ++r)
+            copyRow(r, r + Count);
+        for (int32_t r = Rmax - Count + 1; r <= Rmax; ++r)
+            blankRow(r);
+    } else {
+        for (int32_t r = Rmax; r >= Rmin + Count; --r)
+            copyRow(r, r - Count);
+        for (int32_t r = Rmin; r < Rmin + Count; ++r)
+            blankRow(r);
+    }
+}
+
+void TTerminal::ScrollTextRectN(int32_t C1, int32_t R1, int32_t C2, int32_t R2, int32_t Dir, int32_t Count)
+{
+    if (Dir != 1 && Dir != -1) {
+        if (ShowMessage)
+            ShowMessage(MessageText({"invalid area scroll value (+1,-1 required)"}));
+        return;
+    }
+    if (Count <= 0)
+        return;
+    const TCellBlock b = OrderAndClamp(C1, R1, C2, R2);
+    const int32_t height = b.Rmax - b.Rmin + 1;
+    const int32_t n = std::min(Count, height);
+    const uint32_t fill = ColorToRgb(Palette[Attr.BgIndex & 7]);
+    ScrollShadow(b.Cmin, b.Rmin, b.Cmax, b.Rmax, Dir, n);
+
+    if (BatchDepth > 0 && Dir == 1 && b.Cmin == 1 && b.Cmax == kScreenCols) {
+        for (int32_t i = 0; i < n; ++i)
+            GatherScroll(b.Rmin, b.Rmax, fill);
+        return;
+    }
+    FlushPendingScroll();
+    const int64_t x = int64_t{b.Cmin - 1} * CellW;
+    const int64_t w = int64_t{b.Cmax - b.Cmin + 1} * CellW;
+    const int64_t top = int64_t{b.Rmin - 1} * CellH;
+    const int64_t bottom = int64_t{b.Rmax} * CellH;
+    const int64_t moved = int64_t{height - n} * CellH;
+    const int64_t gap = int64_t{n} * CellH;
+    if (Dir == 1) {
+        CopyRect(Image1, x, top + gap, w, moved, x, top);
+        FillRect(Image1, x, bottom - gap, x + w, bottom, fill);
+    } else {
+        CopyRect(Image1, x, top, w, moved, x, top + gap);
+        FillRect(Image1, x, top, x + w, top + gap, fill);
+    }
+}
+
+void TTerminal::ShiftTextLineN(int32_t C1, int32_t C2, int32_t Row, int32_t Dir, int32_t Count)
+{
+    if (Dir != 1 && Dir != -1) {
+        if (ShowMessage)
+            ShowMessage(MessageText({"invalid line scroll value (+1,-1 required)"}));
+        return;
+    }
+    if (Count <= 0)
+        return;
+    const TCellBlock b = OrderAndClamp(C1, Row, C2, Row);
+    const int32_t row = b.Rmin;
+    const int32_t width = b.Cmax - b.Cmin + 1;
+    const int32_t n = std::min(Count, width);
+    const uint32_t fill = ColorToRgb(Palette[Attr.BgIndex & 7]);
+
+    auto& line = TextShadow[row];
+    if (Dir == 1) {
+        std::memmove(&line[b.Cmin + n], &line[b.Cmin], static_cast<size_t>(width - n));
+        std::memset(&line[b.Cmin], ' ', static_cast<size_t>(n));
+    } else {
+        std::memmove(&line[b.Cmin], &line[b.Cmin + n], static_cast<size_t>(width - n));
+        std::memset(&line[b.Cmax - n + 1], ' ', static_cast<size_t>(n));
+    }
+
+    FlushPendingScroll();
+    const int64_t y = int64_t{row - 1} * CellH;
+    const int64_t left = int64_t{b.Cmin - 1} * CellW;
+    const int64_t right = int64_t{b.Cmax} * CellW;
+    const int64_t moved = int64_t{width - n} * CellW;
+    const int64_t gap = int64_t{n} * CellW;
+    if (Dir == 1) {
+        CopyRect(Image1, left, y, moved, CellH, left + gap, y);
+        FillRect(Image1, left, y, left + gap, y + CellH, fill);
+    } else {
+        CopyRect(Image1, left + gap, y, moved, CellH, left, y);
+        FillRect(Image1, right - gap, y, right, y + CellH, fill);
+    }
+}
+
+// ------------------------------------------------------------ gathered scrolls
+
+uint32_t* TTerminal::PendingRowPixels(int32_t Row)
+{
+    if (Pending.K == 0 || Row > Pending.Bottom || Row <= Pending.Bottom - Pending.K)
+        return nullptr;
+    const int32_t slot = (Pending.Base + Row - (Pending.Bottom - Pending.K + 1)) % kScreenRows;
+    return Pending.Slots.data() + static_cast<size_t>(slot) * TextAreaWidth() * CellH;
+}
+
+void TTerminal::GatherScroll(int32_t Top, int32_t Bottom, uint32_t Fill)
+{
+    if (Pending.K > 0 && (Pending.Top != Top || Pending.Bottom != Bottom))
+        FlushPendingScroll();
+    const size_t rowPixels = static_cast<size_t>(TextAreaWidth()) * CellH;
+    if (Pending.Slots.size() != rowPixels * kScreenRows)
+        Pending.Slots.resize(rowPixels * kScreenRows);
+    if (Pending.K == 0) {
+        Pending.Top = Top;
+        Pending.Bottom = Bottom;
+        Pending.Base = 0;
+    }
+    // Once every row of the region is fresh, the oldest fresh row is the one
+    // that leaves at the top.
+    if (Pending.K < Bottom - Top + 1)
+        ++Pending.K;
+    else
+        Pending.Base = (Pending.Base + 1) % kScreenRows;
+    const int32_t slot = (Pending.Base + Pending.K - 1) % kScreenRows;
+    uint32_t* pixels = Pending.Slots.data() + static_cast<size_t>(slot) * rowPixels;
+    std::fill(pixels, pixels + rowPixels, Fill);
+}
+
+void TTerminal::FlushPendingScroll()
+{
+    if (Pending.K == 0)
+        return;
+    const int32_t k = Pending.K;
+    Pending.K = 0;
+    const int32_t width = TextAreaWidth();
+    if (Image1.width() < width || Image1.height() < TextAreaHeight())
+        return;
+    const int32_t height = Pending.Bottom - Pending.Top + 1;
+    const int64_t top = int64_t{Pending.Top - 1} * CellH;
+    CopyRect(Image1, 0, top + int64_t{k} * CellH, width, int64_t{height - k} * CellH, 0, top);
+    const size_t rowBytes = static_cast<size_t>(width) * sizeof(uint32_t);
+    for (int32_t i = 0; i < k; ++i) {
+        const int32_t slot = (Pending.Base + i) % kScreenRows;
+        const uint32_t* src = Pending.Slots.data() + static_cast<size_t>(slot) * width * CellH;
+        const int32_t y0 = (Pending.Bottom - k + i) * CellH;
+        for (int32_t y = 0; y < CellH; ++y)
+            std::memcpy(Image1.scanLine(y0 + y), src + static_cast<size_t>(y) * width, rowBytes);
+    }
+}
