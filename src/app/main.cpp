@@ -1,10 +1,34 @@
+#include "serial/serial_worker.h"
+#include "window/main_window.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QProxyStyle>
+
+namespace {
+
+// The standard dialog buttons show no icons.
+class TNoButtonIconsStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
+                  QStyleHintReturn* Return) const override
+    {
+        if (Hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 0;
+        return QProxyStyle::styleHint(Hint, Option, Widget, Return);
+    }
+};
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    // A device that hangs up, or a closed standard output under the receive
+    // dump, must not end the program.
+    IgnoreSigpipe();
     QApplication app(argc, argv);
-    QLabel label("Kolvane");
-    label.show();
+    QApplication::setApplicationName("Kolvane64");
+    QApplication::setStyle(new TNoButtonIconsStyle);
+    TForm1 form;
+    form.show();
     return app.exec();
 }

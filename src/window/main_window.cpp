@@ -1,0 +1,676 @@
+#include "window/main_window.h"
+
+#include "bell/bell.h"
+#include "serial/serial_worker.h"
+#include "window/config_file.h"
+#include "window/error_messages.h"
+#include "window/layout.h"
+#include "window/palette_file.h"
+#include "window/status_line.h"
+#include "window/terminal_area.h"
+
+#include <sys/ioctl.h>
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+constexpr int kMainTickMs = 15;
+constexpr int kSlowTickMs = 300;
+constexpr int64_t kPumpBudgetMs = 30;
+constexpr int64_t kBusyAfterMs = 300;
+constexpr uint8_t kEnq = 5;
+constexpr uint8_t kAck = 6;
+
+// The frame around the terminal area: a rectangle with a 3-pixel pen.
+class TShape : public QFrame {
+public:
+    using QFrame::QFrame;
+    QColor Pen = Qt::black;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().window());
+        QPen pen(Pen, 3);
+        pen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        // A 3-pixel pen centred on the inner rectangle's edge.
+        p.drawRect(QRectF(1.5, 1.5, width() - 3.0, height() - 3.0));
+    }
+};
+
+QColor ToQColor(TColor C) { return QColor::fromRgb(ColorToRgb(C)); }
+
+std::string ExecutableFolder(const std::string& ExePath)
+{
+    auto slash = ExePath.rfind('/');
+    return slash == std::string::npos ? std::string() : ExePath.substr(0, slash + 1);
+}
+
+} // namespace
+
+bool TKeyState::ShiftHeld() const
+{
+    return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+}
+
+TForm1::TForm1(const TForm1Options& Options)
+    : Link(Errors, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }),
+      Term(Link, PasteState),
+      KeyState(std::make_unique<TKeyState>())
+{
+    FormCreate(Options);
+}
+
+TForm1::~TForm1()
+{
+    // The workers are joined here, never left to run into static destruction.
+    SerialThread.reset();
+    BellThread.reset();
+}
+
+void TForm1::CreateComponents()
+{
+    QFont statusFont("Monospace");
+    statusFont.setPixelSize(11);
+    statusFont.setStyleHint(QFont::TypeWriter);
+
+    Bevel1 = new QWidget(this);
+    Bevel1->setObjectName("Bevel1");
+
+    struct LabelLayout {
+        QLabel** Label;
+        const char* Name;
+        int Left;
+        int Width;
+        const char* Caption;
+        int32_t Color; // -1 transparent
+        const char* Hint;
+    };
+    const LabelLayout labels[] = {
+        {&Label1, "Label1", 0, 161, "00 row=01 col=01 key=00", -1, nullptr},
+        {&Label2, "Label2", 173, 35, "00000", -1, " time since last Rx "},
+        {&Label3, "Label3", 220, 35, "00000", -1, " time since last Tx "},
+        {&Label4, "Label4", 268, 35, "NN%", 0x808080, " Rx buffer usage "},
+        {&Label5, "Label5", 310, 65, "online", 0x00FF00, nullptr},
+        {&Label6, "Label6", 382, 65, "logging", 0x00FFFF, nullptr},
+        {&Label7, "Label7", 454, 65, "[000000]", 0xFFFF00, " size of paste buffer "},
+        {&Label8, "Label8", 532, 105, "dtr rts cts dsr", -1, nullptr},
+    };
+    StatusFontHeight = QFontMetrics(statusFont).height();
+    for (const auto& l : labels) {
+        auto* label = new QLabel(QString::fromLatin1(l.Caption), this);
+        label->setObjectName(l.Name);
+        label->setFont(statusFont);
+        label->setAlignment(Qt::AlignCenter);
+        label->setTextFormat(Qt::PlainText);
+        // Start-up moves each status label 2 pixels right and down and gives
+        // it the height of "#" in its font.
+        label->setGeometry(l.Left + 2, 2, l.Width, StatusFontHeight);
+        if (l.Hint)
+            label->setToolTip(QString::fromLatin1(l.Hint));
+        SetLabelColor(label, l.Color);
+        *l.Label = label;
+    }
+    Bevel1->setGeometry(0, 0, 644, StatusFontHeight + 4);
+
+    auto* shape = new TShape(this);
+    shape->setObjectName("Shape1");
+    Shape1 = shape;
+
+    Panel1 = new TTerminalArea(Term, this);
+    Panel1->setObjectName("Panel1");
+    Panel1->Image3 = MakeLogo();
+
+    Memo1 = new QPlainTextEdit(Panel1);
+    Memo1->setObjectName("Memo1");
+    Memo1->setFrameStyle(QFrame::NoFrame);
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setToolTip(" Select the text you want to copy using the mouse, \n"
+                      " then press control-C to copy it to the clipboard. \n"
+                      " When finished, press ENTER to exit this view. ");
+    Memo1->setGeometry(0, 0, 94, 90);
+    Memo1->setEnabled(false);
+    Memo1->hide();
+
+    VTcursor = new QLabel("_", Panel1);
+    VTcursor->setObjectName("VTcursor");
+    VTcursor->setAutoFillBackground(true);
+    // The cursor block sits over a cell; its mouse events are the terminal
+    // area's, told apart by their sender.
+    VTcursor->installEventFilter(Panel1);
+
+    Panel2 = new QWidget(Panel1);
+    Panel2->setObjectName("Panel2");
+    Panel2->setAutoFillBackground(true);
+    {
+        QPalette pal = Panel2->palette();
+        pal.setColor(QPalette::Window, ToQColor(0xC0C0C0));
+        Panel2->setPalette(pal);
+    }
+    Label9 = new QLabel(QStringLiteral("BELL volume:\n--------------------"), Panel2);
+    Label9->setObjectName("Label9");
+    QFont bellFont("Monospace");
+    bellFont.setStyleHint(QFont::TypeWriter);
+    bellFont.setBold(true);
+    bellFont.setPointSize(16);
+    Label9->setFont(bellFont);
+    Label9->setTextFormat(Qt::PlainText);
+    Label9->setContentsMargins(20, 20, 20, 20);
+    Label9->adjustSize();
+    Panel2->resize(Label9->size());
+    Panel2->move(0, 0);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(kMainTickMs);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    Timer3 = new QTimer(this);
+    Timer3->setInterval(kSlowTickMs);
+    connect(Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
+    Timer4 = new QTimer(this);
+    Timer4->setInterval(kSlowTickMs);
+    connect(Timer4, &QTimer::timeout, this, &TForm1::Timer4Timer);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+}
+
+void TForm1::FormCreate(const TForm1Options& Options)
+{
+    setWindowTitle("Kolvane64");
+    AppTitle = "Kolvane64";
+    {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, ToQColor(0xC0C0C0));
+        setPalette(pal);
+        setAutoFillBackground(true);
+    }
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+
+    const std::string exePath = Options.ExecutablePath.empty()
+                                    ? QCoreApplication::applicationFilePath().toStdString()
+                                    : Options.ExecutablePath;
+    ExeFolder = ExecutableFolder(exePath);
+
+    CreateComponents();
+
+    // The designed screen font: "Monospace" 12 points, 16 pixels on a
+    // standard 96 DPI screen.
+    QFont screenFont("Monospace");
+    screenFont.setPointSize(12);
+    screenFont.setStyleHint(QFont::TypeWriter);
+    VTcursor->setFont(screenFont);
+
+    CfgFileName = Options.ConfigPath.empty() ? ConfigFilePathFromEnvironment(AppTitle) : Options.ConfigPath;
+    {
+        TConfig config = CurrentConfig();
+        const bool loaded = LoadConfig(CfgFileName, config);
+        ApplyConfig(config);
+        if (!loaded)
+            Term.Palette = DefaultPalette;
+    }
+
+    Term.SetScreenFont(VTcursor->font());
+    if (LoadPaletteFile(PaletteFilePath(exePath), SwapBlackWhite, Term.Palette))
+        ShowMessageBox(AppTitle, PaletteFileMessage(), false);
+    LayoutForCell();
+    {
+        // Centred in the work area of the screen that shows the window.
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect area = screen->availableGeometry();
+            const TPoint at = CentredWindowPosition({area.x(), area.y(), area.width(), area.height()}, width(), height());
+            move(at.X, at.Y);
+        }
+    }
+
+    {
+        QPalette pal = VTcursor->palette();
+        pal.setColor(QPalette::Window, ToQColor(0x0000FF));
+        pal.setColor(QPalette::WindowText, ToQColor(0x0000FF));
+        VTcursor->setPalette(pal);
+    }
+
+    Term.ClearTextRect(1, 1, 80, 24);
+    Term.Gfx.GfxInk(255, 0, 0, 1);
+    Term.Gfx.GfxClear(0, 0, Term.TextAreaWidth(), Term.TextAreaHeight());
+    Term.Gfx.Visible = false;
+    Term.GotoCell(1, 1);
+
+    Term.ShowMessage = [this](const std::string& Text) { ShowMessageBox(AppTitle, Text, false); };
+
+    // The window is first shown fully transparent; the main loop fades it in.
+    AlphaBlendValue = 0;
+    AlphaBlend = true;
+    ApplyOpacity();
+
+    if (Options.StartWorkers) {
+        BellThread = std::make_unique<TCheckThread>(Term.BellCount, BellVolume);
+        BellThread->Start();
+        SerialThread = std::make_unique<TSerialThread>(Link);
+    }
+}
+
+void TForm1::LayoutForCell()
+{
+    const int cellW = Term.CellW, cellH = Term.CellH;
+    const int s = StatusFontHeight;
+    VTcursor->resize(cellW, cellH);
+    Shape1->setGeometry(0, s + 4, 80 * cellW + 4, 24 * cellH + 4);
+    Panel1->setGeometry(2, s + 6, 80 * cellW, 24 * cellH);
+    Panel1->Image3Left = 0;
+    SetShapePenColor(Term.Palette[0]);
+    setFixedSize(Shape1->width(), Shape1->y() + Shape1->height());
+    Shape1->lower();
+    Panel1->raise();
+}
+
+void TForm1::SetShapePenColor(TColor Color)
+{
+    static_cast<TShape*>(Shape1)->Pen = ToQColor(Color);
+    Shape1->update();
+}
+
+void TForm1::ApplyOpacity()
+{
+    // The offscreen platform cannot fade a window (and says so on every
+    // call); there the value is only kept as state.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        setWindowOpacity(AlphaBlend ? AlphaBlendValue / 255.0 : 1.0);
+}
+
+void TForm1::ApplicationPropertiesActivate()
+{
+    if (FirstActivation) {
+        FirstActivation = false;
+        Panel2->hide();
+        Memo1->lower();
+        const TTick t = NowTick();
+        Link.LastRxTick = t;
+        Link.LastTxTick = t;
+        Link.LastEscTick = t;
+        Link.ConnTick = t;
+        // TODO(paste): PasteStartTick, PasteLastSendTick, PasteCRTick.
+        Link.SerialHeartbeat = t;
+        LastKeyTick = t;
+        LastIdleTick = t;
+        Timer1->start(kMainTickMs);
+        Timer3->start(kSlowTickMs);
+        Timer4->start(kSlowTickMs);
+    }
+    AppActive = true;
+}
+
+void TForm1::ApplicationPropertiesDeactivate()
+{
+    AppActive = false;
+}
+
+void TForm1::ApplicationPropertiesIdle()
+{
+    LastIdleTick = NowTick();
+}
+
+void TForm1::SetLabelColor(QLabel* Label, int32_t Color)
+{
+    if (Color < 0) {
+        Label->setAutoFillBackground(false);
+        return;
+    }
+    QPalette pal = Label->palette();
+    const QColor c = ToQColor(Color);
+    if (Label->autoFillBackground() && pal.color(QPalette::Window) == c)
+        return;
+    pal.setColor(QPalette::Window, c);
+    Label->setPalette(pal);
+    Label->setAutoFillBackground(true);
+}
+
+bool TForm1::SetCaption(QLabel* Label, const std::string& Text)
+{
+    const QString text = QString::fromLatin1(Text.data(), static_cast<int>(Text.size()));
+    if (Label->text() == text)
+        return false;
+    Label->setText(text);
+    return true;
+}
+
+void TForm1::Timer1Timer()
+{
+    // 1. Half rate while the application has not been idle for 100 ms.
+    PumpSkipToggle = !PumpSkipToggle;
+    if (ElapsedMs(LastIdleTick) > 100 && PumpSkipToggle)
+        return;
+    // 2.
+    const TTick tickStart = NowTick();
+    // 3. Fade-in.
+    if (FadeInActive) {
+        if (FadeInDelay < 0)
+            FadeInDelay += Timer1->interval();
+        else
+            AlphaBlendValue = std::min(AlphaBlendValue + 17, 255);
+        if (AlphaBlendValue == 255) {
+            AlphaBlend = false;
+            FadeInActive = false;
+        }
+        ApplyOpacity();
+    }
+    // 4.
+    SerialBusy = ElapsedMs(Link.SerialHeartbeat.load()) > kBusyAfterMs;
+    // 5. Cursor colour: red means lower case, lime upper case.
+    {
+        const bool capsOff = !KeyState->CapsLockOn();
+        const TColor target = (capsOff != KeyState->ShiftHeld()) ? 0x0000FF : 0x00FF00;
+        const QColor c = ToQColor(target);
+        if (VTcursor->palette().color(QPalette::Window) != c) {
+            QPalette pal = VTcursor->palette();
+            pal.setColor(QPalette::Window, c);
+            pal.setColor(QPalette::WindowText, c);
+            VTcursor->setPalette(pal);
+        }
+    }
+    // 6. Blink.
+    BlinkPhase = static_cast<int32_t>((NowTick() / 250) % 4);
+    if (BlinkPhase != ShownBlinkPhase || Term.Cursor.CursorMoved) {
+        const bool show = (BlinkPhase < 2 || Term.Cursor.CursorMoved) && Term.Cursor.CursorOn && !PasteState.Running();
+        VTcursor->setVisible(show);
+        Term.Cursor.CursorMoved = false;
+        ShownBlinkPhase = BlinkPhase;
+        Panel1->setCursor((SerialBusy || XModemReceiveSeen || XModemSendSeen) ? Qt::WaitCursor : Qt::ArrowCursor);
+        SetLabelColor(Label5, OnlineLampColour(Link.Hold, BlinkPhase));
+    }
+    // 7-9. Titles, status texts, label visibility.
+    UpdateStatusLine();
+    // 10. Bell-volume pop-up.
+    if (Panel2Tag != 0) {
+        Panel2Tag = std::max(Panel2Tag - Timer1->interval(), 0);
+        if (Panel2Tag == 0) {
+            Panel2->hide();
+            Panel2->move(0, 0);
+        }
+    }
+    // 11. Logo.
+    if (AppActive && !DialogOpen) {
+        if (Panel1->Image3Visible) {
+            Panel1->Image3Visible = false;
+            Panel1->Image3Left = 0;
+            Panel1->update();
+        }
+    } else if (!Panel1->Image3Visible) {
+        Panel1->Image3Left = Term.Image1.width() - Panel1->Image3.width();
+        Panel1->Image3Visible = true;
+        Panel1->update();
+    }
+    // 12. Echo watch countdown.
+    if (XModemWatchMs != 0) {
+        XModemWatchMs = std::max(XModemWatchMs - Timer1->interval(), 0);
+        if (XModemWatchMs == 0)
+            XModemWatchText.clear();
+    }
+    // 13. Scroll-off.
+    if (ScrollUpActive) {
+        if (Term.Cursor.CurRow > 1) {
+            Term.ScrollTextRect(1, 1, 80, 24, +1);
+            Term.Cursor.CurRow -= 1;
+            Term.Cursor.CursorMoved = true;
+            Panel1->update();
+        }
+        ScrollUpActive = Term.Cursor.CurRow > 1 && ElapsedMs(LastKeyTick) < 1000;
+    }
+    // 14. The receive pump.
+    ReceivePump(tickStart);
+    // 15.
+    PlaceCursorWidget();
+}
+
+void TForm1::ReceivePump(TTick TickStart)
+{
+    if (Link.Hold || XModemReceiveSeen || XModemSendSeen)
+        return;
+    TRxRing& ring = Link.RxRing;
+    bool drew = false;
+    int32_t tail = ring.Tail.load(std::memory_order_relaxed);
+    while (ElapsedMs(TickStart) < kPumpBudgetMs && ring.Head.load(std::memory_order_acquire) != tail) {
+        const uint8_t b = ring.Data[tail];
+        tail = TRxRing::Next(tail);
+        ring.Tail.store(tail, std::memory_order_release);
+        drew = true;
+        if (b == kEnq) {
+            if (!PasteState.Running() && Link.ConnState.load(std::memory_order_acquire) == kConnOpen)
+                Link.TxQueueStr(TShortBytes(std::string_view("\x06", 1)));
+        } else {
+            Term.Feed(b);
+        }
+        if (XModemWatchMs != 0) {
+            if (b == 10 || b == 13 || (b >= 32 && b <= 126)) {
+                if (XModemWatchText.size() > 30)
+                    XModemWatchText.erase(0, 1);
+                XModemWatchText.push_back(static_cast<char>(b));
+            }
+            if (XModemWatchText.find("XMODEM RECEIVE\r\n") != std::string::npos)
+                XModemReceiveSeen = true;
+            if (XModemWatchText.find("XMODEM SEND\r\n") != std::string::npos)
+                XModemSendSeen = true;
+            XModemPending = XModemReceiveSeen || XModemSendSeen;
+            if (XModemPending) {
+                XModemWatchText.clear();
+                break;
+            }
+        }
+    }
+    if (drew)
+        Panel1->update();
+}
+
+void TForm1::PlaceCursorWidget()
+{
+    const int top = Term.CellH * (std::clamp(Term.Cursor.CurRow, 1, 24) - 1);
+    const int left = Term.CellW * (std::clamp(Term.Cursor.CurCol, 1, 80) - 1);
+    if (VTcursor->y() != top || VTcursor->x() != left)
+        VTcursor->move(left, top);
+}
+
+void TForm1::UpdateStatusLine()
+{
+    const int32_t connState = Link.ConnState.load(std::memory_order_acquire);
+    // 7. Titles, once per change of the connection state.
+    if (connState != ShownConnState) {
+        if (auto titles = TitlesFor(connState, Link.ConnPort, Link.ConnBaud)) {
+            setWindowTitle(QString::fromStdString(titles->Caption));
+            AppTitle = titles->AppTitle;
+        }
+        ShownConnState = connState;
+    }
+    // 8. Texts and colours.
+    SetCaption(Label1, CursorStatusText(Term.Cursor.LastChar, Term.Cursor.CurRow, Term.Cursor.CurCol, LastKey));
+    const int64_t heartbeatAge = ElapsedMs(Link.SerialHeartbeat.load());
+    {
+        TAgeStatus rx = AgeStatus(SerialBusy, heartbeatAge, Link.SerialInRead, ElapsedMs(Link.LastRxTick.load()));
+        SetCaption(Label2, rx.Text);
+        SetLabelColor(Label2, rx.Colour ? *rx.Colour : -1);
+        TAgeStatus tx = AgeStatus(SerialBusy, heartbeatAge, Link.SerialInWrite, ElapsedMs(Link.LastTxTick.load()));
+        SetCaption(Label3, tx.Text);
+        SetLabelColor(Label3, tx.Colour ? *tx.Colour : -1);
+    }
+    {
+        const int32_t pct = RxPercent(Link.RxRing.Waiting());
+        Term.RxNearlyFull = NextRxNearlyFull(pct, Term.RxNearlyFull);
+        if (SetCaption(Label4, RxPercentText(pct)))
+            SetLabelColor(Label4, RxPercentColour(pct));
+    }
+    if (SetCaption(Label7, PasteCounterText(PasteState.Pos, PasteState.Len)))
+        SetLabelColor(Label7, PasteCounterColour(ElapsedMs(Link.LastEscTick)));
+    {
+        std::optional<uint32_t> bits;
+        if (connState == kConnOpen) {
+            int lines = 0;
+            bool ok = false;
+            Link.WithPort([&](int Fd) { ok = ioctl(Fd, TIOCMGET, &lines) == 0; });
+            if (ok)
+                bits = static_cast<uint32_t>(lines);
+        }
+        SetCaption(Label8, ModemLinesText(connState, bits));
+    }
+    // 9. Visibility.
+    const TStatusVisibility shown =
+        StatusVisibility(connState, SerialBusy, LampTest, Term.Logging, PasteState.Running());
+    Label2->setVisible(shown.Ages);
+    Label3->setVisible(shown.Ages);
+    Label4->setVisible(shown.Lines);
+    Label5->setVisible(shown.Lines);
+    Label8->setVisible(shown.Lines);
+    Label6->setVisible(shown.Logging);
+    Label7->setVisible(shown.Paste);
+}
+
+TConfig TForm1::CurrentConfig() const
+{
+    TConfig c;
+    c.LastPort = Link.LastPort;
+    c.LastBaud = Link.LastBaud;
+    c.LastFormat = Link.LastFormat;
+    const QFont font = VTcursor->font();
+    c.FontName = font.family().toStdString();
+    c.FontSize = font.pointSize() > 0 ? font.pointSize() : (font.pixelSize() * 3 + 2) / 4;
+    c.SwapBlackWhite = SwapBlackWhite;
+    c.DefaultFg = Term.DefaultFg;
+    c.DimMode = Term.DimMode;
+    c.BellVolume = BellVolume.load();
+    c.Palette = Term.Palette;
+    return c;
+}
+
+void TForm1::ApplyConfig(const TConfig& Config)
+{
+    Link.LastPort = Config.LastPort;
+    Link.LastBaud = Config.LastBaud;
+    Link.LastFormat = Config.LastFormat;
+    QFont font = VTcursor->font();
+    font.setFamily(QString::fromStdString(Config.FontName));
+    if (Config.FontSize > 0)
+        font.setPointSize(Config.FontSize);
+    VTcursor->setFont(font);
+    SwapBlackWhite = Config.SwapBlackWhite;
+    Term.DefaultFg = Config.DefaultFg;
+    Term.Attr.FgIndex = Config.DefaultFg;
+    Term.DimMode = Config.DimMode;
+    BellVolume = Config.BellVolume;
+    Term.Palette = Config.Palette;
+    InitialFontColourMark = Config.FontColourMark;
+    InitialDimMark = Config.DimMark;
+}
+
+void TForm1::Timer3Timer()
+{
+    // TODO(transfers): XModem and the paste feeder.
+}
+
+void TForm1::Timer4Timer()
+{
+    if (DeviceVanished(Link.ConnState.load(std::memory_order_acquire), Link.ConnPort)) {
+        const std::string path = Link.ConnPort;
+        Link.ClosePort();
+        ShowMessageBox(std::string(kErrorCaption), VanishedDeviceText(path), true);
+    }
+    const TErrorReport report = Errors.Take();
+    if (report.ErrCode == 0)
+        return;
+    ShowMessageBox(std::string(kErrorCaption), ErrorMessageText(report, LogFileName), true);
+}
+
+void TForm1::ShowMessageBox(const std::string& Caption, const std::string& Text, bool Warning)
+{
+    // The texts use lone CRs as line ends, which Qt does not break at.
+    QString shown = QString::fromUtf8(Text.data(), static_cast<int>(Text.size()));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(Warning ? QMessageBox::Warning : QMessageBox::NoIcon, QString::fromStdString(Caption), shown,
+                    QMessageBox::Ok, isVisible() ? this : nullptr);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* Event)
+{
+    if (PopupMenuAttached)
+        PopupMenu1->popup(Event->globalPos());
+}
+
+void TForm1::showEvent(QShowEvent* Event)
+{
+    QWidget::showEvent(Event);
+    if (ApplicationEventsConnected)
+        return;
+    ApplicationEventsConnected = true;
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState State) {
+        if (State == Qt::ApplicationActive)
+            ApplicationPropertiesActivate();
+        else
+            ApplicationPropertiesDeactivate();
+    });
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TForm1::ApplicationPropertiesIdle);
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive)
+        ApplicationPropertiesActivate();
+    // Without a window manager, or with focus-stealing prevention, no
+    // activation may ever come; the window would stay transparent with its
+    // timers off, so the first activation step runs anyway after a second.
+    QTimer::singleShot(1000, this, [this] {
+        if (FirstActivation)
+            ApplicationPropertiesActivate();
+    });
+}
+
+void TForm1::closeEvent(QCloseEvent* Event)
+{
+    FormDestroy();
+    Event->accept();
+}
+
+void TForm1::FormDestroy()
+{
+    if (Destroyed)
+        return;
+    Destroyed = true;
+    Term.Logging = false;
+    Link.ConnState.store(kConnClosed, std::memory_order_release);
+    Link.DiagMode = 0;
+    {
+        const std::string message = SaveConfig(CfgFileName, CurrentConfig());
+        if (!message.empty())
+            ShowMessageBox(AppTitle, message, false);
+    }
+    Term.StopLogging();
+    Link.ClosePort();
+    AlphaBlend = true;
+    do {
+        AlphaBlendValue = std::max(AlphaBlendValue - 12, 0);
+        ApplyOpacity();
+        // Each step keeps handling events for its whole 16 ms.
+        QEventLoop step;
+        QTimer::singleShot(16, &step, &QEventLoop::quit);
+        step.exec();
+    } while (AlphaBlendValue != 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}

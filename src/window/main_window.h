@@ -1,0 +1,173 @@
+#pragma once
+// The main window: one fixed-size window with the status line, the terminal
+// area (text layer, graphics layer, logo, cursor block) and the command menu.
+// It owns the program's state objects and turns Qt events into calls of the
+// terminal engine, the serial link and the transfers.
+
+#include "common/error_mailbox.h"
+#include "common/paste_state.h"
+#include "common/tick.h"
+#include "serial/serial_link.h"
+#include "terminal/terminal.h"
+#include "window/config_file.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QAction;
+class QActionGroup;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QTimer;
+class TCheckThread;
+class TSerialThread;
+class TTerminalArea;
+
+// Shift and Caps Lock for the cursor colour, behind a small interface so
+// tests can set them.
+class TKeyState {
+public:
+    virtual ~TKeyState() = default;
+    virtual bool ShiftHeld() const;
+    virtual bool CapsLockOn() const;
+};
+
+// Options for building the window; the program uses the defaults, tests
+// point the files elsewhere and leave the workers out.
+struct TForm1Options {
+    bool StartWorkers = true;
+    std::string ExecutablePath; // empty: the running executable
+    std::string ConfigPath;     // empty: the per-user configuration file
+};
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TForm1(const TForm1Options& Options = {});
+    ~TForm1() override;
+
+    // --- application events
+    void ApplicationPropertiesActivate();
+    void ApplicationPropertiesDeactivate();
+    void ApplicationPropertiesIdle();
+
+    // --- timers
+    void Timer1Timer(); // main loop tick and receive pump
+    void Timer3Timer(); // transfers and paste
+    void Timer4Timer(); // error reporter
+
+    // --- shut-down, run once from closeEvent while the window is shown
+    void FormDestroy();
+
+    // Shows a message box in the program's form: Text is a CR-form message.
+    void ShowMessageBox(const std::string& Caption, const std::string& Text, bool Warning);
+
+    // --- owned program state
+    TErrorMailbox Errors;
+    TPasteState PasteState;
+    TSerialLink Link;
+    TTerminal Term;
+    std::atomic<int32_t> BellVolume{50};
+
+    // --- window state
+    std::string AppTitle;       // the application title (task-list text)
+    std::string CfgFileName;
+    std::string ExeFolder;      // the executable's folder, with its final "/"
+    std::string LogFileName;    // the file last chosen for the log, "" = none
+    // The radio marks the configuration file asks for (applied to the menu).
+    std::optional<int32_t> InitialFontColourMark;
+    std::optional<int32_t> InitialDimMark;
+    bool FirstActivation = true;
+    bool AppActive = false;
+    bool DialogOpen = false;
+    bool SwapBlackWhite = false;
+    bool LampTest = false;
+    int32_t LastKey = 0;
+    TTick LastKeyTick = 0;
+    TTick LastIdleTick = 0;
+
+    // main loop
+    bool PumpSkipToggle = false;
+    bool FadeInActive = true;
+    int32_t FadeInDelay = -90;
+    int32_t BlinkPhase = 0;
+    int32_t ShownBlinkPhase = 0;
+    bool SerialBusy = false;
+    bool ScrollUpActive = false;
+    int32_t Panel2Tag = 0;      // ms the bell-volume pop-up stays up
+    int32_t ShownConnState = -1;
+
+    // XModem announcement watch (opened by F11/F12)
+    std::string XModemWatchText;
+    int32_t XModemWatchMs = 0;
+    bool XModemReceiveSeen = false;
+    bool XModemSendSeen = false;
+    bool XModemPending = false;
+
+    // Opacity as the window's own state (0..255 and the switch), applied
+    // with setWindowOpacity.
+    int32_t AlphaBlendValue = 255;
+    bool AlphaBlend = false;
+    void ApplyOpacity();
+
+    std::unique_ptr<TKeyState> KeyState;
+
+    // --- components
+    QWidget* Bevel1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QFrame* Shape1 = nullptr;
+    TTerminalArea* Panel1 = nullptr;
+    QWidget* Panel2 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QLabel* VTcursor = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer3 = nullptr;
+    QTimer* Timer4 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    bool PopupMenuAttached = true; // false while the select-and-copy view is up
+
+    int32_t StatusFontHeight = 0; // S: height of "#" in the status font
+    void SetShapePenColor(TColor Color);
+    // Lays out the frame, the terminal area and the window for the current
+    // cell size (start-up and the screen-font command).
+    void LayoutForCell();
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+    void contextMenuEvent(QContextMenuEvent* Event) override;
+
+private:
+    void FormCreate(const TForm1Options& Options);
+    void CreateComponents();
+    void ReceivePump(TTick TickStart);
+    void PlaceCursorWidget();
+    void SetLabelColor(QLabel* Label, int32_t Color); // -1 = none (transparent)
+    // Assigns only a changed caption; true when it changed.
+    bool SetCaption(QLabel* Label, const std::string& Text);
+    void UpdateStatusLine();
+    TConfig CurrentConfig() const;
+    void ApplyConfig(const TConfig& Config);
+
+    std::unique_ptr<TCheckThread> BellThread;
+    std::unique_ptr<TSerialThread> SerialThread;
+    bool Destroyed = false;
+    bool ApplicationEventsConnected = false;
+};

@@ -1,0 +1,97 @@
+#include "window/terminal_area.h"
+
+#include "terminal/terminal.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+TTerminalArea::TTerminalArea(TTerminal& Term, QWidget* Parent) : QWidget(Parent), Term(Term)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+}
+
+void TTerminalArea::paintEvent(QPaintEvent* Event)
+{
+    QPainter p(this);
+    const QRect r = Event->rect();
+    p.drawImage(r.topLeft(), Term.Image1, r);
+    if (Term.Gfx.Visible)
+        p.drawImage(r.topLeft(), Term.Image2, r);
+    if (Image3Visible)
+        p.drawImage(Image3Left, 0, Image3);
+}
+
+bool TTerminalArea::eventFilter(QObject* Watched, QEvent* Event)
+{
+    auto* mouse = static_cast<QMouseEvent*>(Event);
+    switch (Event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (OnMouseDown)
+            OnMouseDown(Watched, mouse);
+        return false;
+    case QEvent::MouseMove:
+        if (OnMouseMove)
+            OnMouseMove(Watched, mouse);
+        return false;
+    case QEvent::MouseButtonRelease:
+        if (OnMouseUp)
+            OnMouseUp(Watched, mouse);
+        return false;
+    default:
+        return QWidget::eventFilter(Watched, Event);
+    }
+}
+
+void TTerminalArea::mousePressEvent(QMouseEvent* Event)
+{
+    if (OnMouseDown)
+        OnMouseDown(this, Event);
+}
+
+// A double click is a second press as far as the device is concerned.
+void TTerminalArea::mouseDoubleClickEvent(QMouseEvent* Event)
+{
+    if (OnMouseDown)
+        OnMouseDown(this, Event);
+}
+
+void TTerminalArea::mouseMoveEvent(QMouseEvent* Event)
+{
+    if (OnMouseMove)
+        OnMouseMove(this, Event);
+}
+
+void TTerminalArea::mouseReleaseEvent(QMouseEvent* Event)
+{
+    if (OnMouseUp)
+        OnMouseUp(this, Event);
+}
+
+QImage MakeLogo()
+{
+    // A terminal screen with a prompt and a cursor on a round badge. Pure
+    // black pixels are transparent, so the background stays 0 and the
+    // drawing avoids black.
+    QImage logo(150, 150, QImage::Format_ARGB32_Premultiplied);
+    logo.fill(0);
+    QPainter p(&logo);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x20, 0x50, 0x90));
+    p.drawEllipse(5, 5, 140, 140);
+    p.setBrush(QColor(0x10, 0x18, 0x20));
+    p.drawRoundedRect(30, 42, 90, 62, 6, 6);
+    p.setBrush(QColor(0xD0, 0xD8, 0xE0));
+    p.drawRect(60, 104, 30, 8);
+    p.drawRect(45, 112, 60, 5);
+    p.setPen(QPen(QColor(0x40, 0xE0, 0x60), 4));
+    p.drawLine(42, 58, 54, 68);
+    p.drawLine(54, 68, 42, 78);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x40, 0xE0, 0x60));
+    p.drawRect(62, 76, 16, 5);
+    return logo;
+}
