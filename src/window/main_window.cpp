@@ -582,11 +582,6 @@ void TForm1::ApplyConfig(const TConfig& Config)
     InitialDimMark = Config.DimMark;
 }
 
-void TForm1::Timer3Timer()
-{
-    // TODO(transfers): XModem and the paste feeder.
-}
-
 void TForm1::Timer4Timer()
 {
     if (DeviceVanished(Link.ConnState.load(std::memory_order_acquire), Link.ConnPort)) {

@@ -62,7 +62,7 @@ public:
 
     // --- timers
     void Timer1Timer(); // main loop tick and receive pump
-    void Timer3Timer(); // transfers and paste
+    void Timer3Timer(); // transfers and paste (transfer_tick.cpp)
     void Timer4Timer(); // error reporter
 
     // --- shut-down, run once from closeEvent while the window is shown
