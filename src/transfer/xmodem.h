@@ -1,0 +1,117 @@
+#pragma once
+// XModem transfers of program files, checksum variant with 128-byte blocks,
+// started by the device's "XMODEM RECEIVE" / "XMODEM SEND" announcements.
+//
+// The engine is plain C++: it reaches the device through TXModemLink and the
+// user through TXModemHost, and runs on the GUI thread inside one tick of the
+// transfer timer (the caller keeps that timer off meanwhile). Its waits let
+// the link process GUI events, so the window stays alive, and it looks at the
+// cancel flag and the port state at every wait.
+
+#include "common/tick.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class TSerialLink;
+
+// The device as the transfer sees it.
+class TXModemLink {
+public:
+    virtual ~TXModemLink() = default;
+    // Queues Bytes (at most 255) for the device, all or none.
+    virtual bool Send(std::string_view Bytes) = 0;
+    // One received byte, waiting up to TimeoutMs (0: only one already there).
+    virtual bool GetRxByte(uint8_t& B, int64_t TimeoutMs) = 0;
+    // Consumes received bytes until one equals B (true) or TimeoutMs passed.
+    virtual bool WaitForByte(uint8_t B, int64_t TimeoutMs) = 0;
+    // Drops every received byte that waits.
+    virtual void DiscardRx() = 0;
+    // The line speed in bits per second (0 when unknown).
+    virtual int32_t Baud() const = 0;
+    // The port is open.
+    virtual bool Online() const = 0;
+};
+
+// The link over the program's serial rings.
+class TSerialXModemLink : public TXModemLink {
+public:
+    explicit TSerialXModemLink(TSerialLink& Link) : Link(Link) {}
+    bool Send(std::string_view Bytes) override;
+    bool GetRxByte(uint8_t& B, int64_t TimeoutMs) override;
+    bool WaitForByte(uint8_t B, int64_t TimeoutMs) override;
+    void DiscardRx() override;
+    int32_t Baud() const override;
+    bool Online() const override;
+
+private:
+    TSerialLink& Link;
+};
+
+// What the transfer needs from the window. Unset file functions fall back to
+// the real file system; unset UI functions do nothing (a chooser: cancelled).
+struct TXModemHost {
+    // The upload file dialog ("XModem LOAD"); false when cancelled.
+    std::function<bool(std::string& Path)> ChooseUploadFile;
+    // The download file dialog ("XModem SAVE"); false when cancelled.
+    std::function<bool(std::string& Path)> ChooseSaveFile;
+    std::function<bool(const std::string& Path, std::string& Text)> ReadFile;
+    std::function<bool(const std::string& Path, std::string_view Data)> WriteFile;
+    // Progress text on the terminal screen at the cursor.
+    std::function<void(std::string_view Text)> ShowText;
+    // A simple message box; Text is in the program's message form.
+    std::function<void(const std::string& Text)> ShowMessage;
+};
+
+// The transfer flags the window keeps. The announcement watch sets
+// ReceiveSeen / SendSeen and Pending; while either Seen flag is set the
+// receive pump and the key, reply and mouse senders stay silent. Ctrl+C sets
+// Cancel. Running is true while Run is inside a transfer: the window must not
+// be destroyed then (set Cancel and close once Running is false again).
+struct TXModemFlags {
+    bool Pending = false;
+    bool ReceiveSeen = false;  // the device receives: upload
+    bool SendSeen = false;     // the device sends: download
+    bool Cancel = false;
+    bool Running = false;
+};
+
+class TXModem {
+public:
+    TXModem(TXModemLink& Link, TXModemHost Host, const TClock& Clock = TClock::Real());
+
+    // The transfer tick: call when Flags.Pending is set, with the transfer
+    // timer disabled. Clears Pending and Cancel, runs the upload when
+    // ReceiveSeen and then the download when SendSeen, clearing each flag
+    // when its transfer ends.
+    void Run(TXModemFlags& Flags);
+
+private:
+    enum class TWait { Got, TimedOut, Failed, Cancelled, Offline, DeviceCancelled };
+
+    void Upload();
+    void Download();
+    TWait GetByte(uint8_t& B, int64_t TimeoutMs);
+    TWait AwaitByte(uint8_t B, int64_t TimeoutMs);
+    TWait AwaitAnswer(uint8_t& Answer, int64_t TimeoutMs);
+    TWait SendWithRetries(std::string_view Bytes);
+    TWait Interrupted() const;
+    void Purge();
+    int64_t LineMs(int64_t Bytes) const;
+    int64_t AnswerMs(int64_t BytesSent) const;
+    int64_t ByteMs() const;
+    void Show(std::string_view Text);
+    void Message(const std::string& Text);
+    void EndTransfer(TWait Why, std::string_view Direction, std::string_view Failure);
+
+    TXModemLink& Link;
+    TXModemHost Host;
+    const TClock& Clock;
+    TXModemFlags* Flags = nullptr;
+};
+
+// Creates Path (or empties it) and writes Data; false when creating, writing
+// or closing failed (the file is closed either way).
+bool WriteWholeFile(const std::string& Path, std::string_view Data);

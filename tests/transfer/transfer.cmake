@@ -1,0 +1,4 @@
+kolvane_add_test(transfer_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/send_text_test.cpp
+  LIBS kolvane_transfer)
