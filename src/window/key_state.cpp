@@ -6,7 +6,7 @@
 
 // Caps Lock is read from the X keyboard indicators where the platform is
 // xcb; elsewhere (offscreen, Wayland) it counts as off.
-bool TKeyState::CapsLockOn() const
+bool TModifierKeys::CapsLockOn() const
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->display())

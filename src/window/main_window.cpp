@@ -69,7 +69,7 @@ std::string ExecutableFolder(const std::string& ExePath)
 
 } // namespace
 
-bool TKeyState::ShiftHeld() const
+bool TModifierKeys::ShiftHeld() const
 {
     return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
 }
@@ -77,7 +77,7 @@ bool TKeyState::ShiftHeld() const
 TForm1::TForm1(const TForm1Options& Options)
     : Link(Errors, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }),
       Term(Link, PasteState),
-      KeyState(std::make_unique<TKeyState>())
+      KeyState(std::make_unique<TModifierKeys>())
 {
     FormCreate(Options);
 }

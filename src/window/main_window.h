@@ -33,9 +33,9 @@ class TTerminalArea;
 
 // Shift and Caps Lock for the cursor colour, behind a small interface so
 // tests can set them.
-class TKeyState {
+class TModifierKeys {
 public:
-    virtual ~TKeyState() = default;
+    virtual ~TModifierKeys() = default;
     virtual bool ShiftHeld() const;
     virtual bool CapsLockOn() const;
 };
@@ -119,7 +119,7 @@ public:
     bool AlphaBlend = false;
     void ApplyOpacity();
 
-    std::unique_ptr<TKeyState> KeyState;
+    std::unique_ptr<TModifierKeys> KeyState;
 
     // --- components
     QWidget* Bevel1 = nullptr;
