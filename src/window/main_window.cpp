@@ -77,7 +77,7 @@ bool TModifierKeys::ShiftHeld() const
 TForm1::TForm1(const TForm1Options& Options)
     : Link(Errors, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }),
       Term(Link, PasteState),
-      KeyState(std::make_unique<TModifierKeys>())
+      ModifierKeys(std::make_unique<TModifierKeys>())
 {
     FormCreate(Options);
 }
@@ -381,8 +381,8 @@ void TForm1::Timer1Timer()
     SerialBusy = ElapsedMs(Link.SerialHeartbeat.load()) > kBusyAfterMs;
     // 5. Cursor colour: red means lower case, lime upper case.
     {
-        const bool capsOff = !KeyState->CapsLockOn();
-        const TColor target = (capsOff != KeyState->ShiftHeld()) ? 0x0000FF : 0x00FF00;
+        const bool capsOff = !ModifierKeys->CapsLockOn();
+        const TColor target = (capsOff != ModifierKeys->ShiftHeld()) ? 0x0000FF : 0x00FF00;
         const QColor c = ToQColor(target);
         if (VTcursor->palette().color(QPalette::Window) != c) {
             QPalette pal = VTcursor->palette();

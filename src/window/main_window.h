@@ -119,7 +119,7 @@ public:
     bool AlphaBlend = false;
     void ApplyOpacity();
 
-    std::unique_ptr<TModifierKeys> KeyState;
+    std::unique_ptr<TModifierKeys> ModifierKeys;
 
     // --- components
     QWidget* Bevel1 = nullptr;
