@@ -7,6 +7,7 @@
 #include "common/short_bytes.h"
 
 #include <cstdint>
+#include <string_view>
 
 class TTerminal;
 
@@ -37,5 +38,17 @@ public:
     TSavedCursor SavedCursor;
 
 private:
+    // The two ends of a collected sequence: Accept after it was executed,
+    // Reject hands all its bytes back.
+    void EscAccept();
+    TShortBytes EscReject();
+    void WriteDiag(const char* Verdict);
+    // False when the sequence has no meaning here.
+    bool ExecuteEsc(uint8_t Ch);
+    bool ExecuteCsi(uint8_t Final, const TShortBytes& Params);
+    bool SelectGraphicRendition(const TShortBytes& Params);
+    bool SetMode(std::string_view Mode, bool Set);
+    void ReportCursorPosition();
+
     TTerminal& Term;
 };

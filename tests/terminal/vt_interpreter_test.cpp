@@ -1,0 +1,741 @@
+// The VT interpreter against a real terminal on the offscreen platform:
+// bytes in, the bytes handed back, the cursor, attributes, modes, the text
+// copy and the pixels out.
+
+#include "common/error_mailbox.h"
+#include "common/paste_state.h"
+#include "serial/serial_link.h"
+#include "terminal/terminal.h"
+#include "terminal/vt_interpreter.h"
+
+#include <QFont>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "vt_interpreter_test";
+        static char* argv[] = {name, nullptr};
+        App = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    void TearDown() override { App.reset(); }
+
+private:
+    std::unique_ptr<QGuiApplication> App;
+};
+
+[[maybe_unused]] auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+const std::string kEsc = "\x1b";
+const std::string kCsi = "\x1b[";
+
+// Makes control bytes readable in failure messages.
+std::string Visible(const std::string& S)
+{
+    std::string out;
+    for (unsigned char c : S) {
+        if (c == 27)
+            out += "<ESC>";
+        else if (c < 32) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "<%02X>", c);
+            out += buf;
+        } else
+            out += static_cast<char>(c);
+    }
+    return out;
+}
+
+// A terminal with a font, a blank screen and every capture the tests need.
+struct TTestTerminal {
+    TErrorMailbox Errors;
+    TSerialLink Link{Errors};
+    TPasteState Paste;
+    TTerminal Term{Link, Paste};
+    std::vector<std::string> Messages;
+    char* DiagText = nullptr;
+    size_t DiagSize = 0;
+    std::FILE* Diag = nullptr;
+
+    TTestTerminal()
+    {
+        QFont font("DejaVu Sans Mono");
+        font.setPixelSize(14);
+        Term.SetScreenFont(font);
+        Term.ShowMessage = [this](const std::string& M) { Messages.push_back(M); };
+        Diag = open_memstream(&DiagText, &DiagSize);
+        Term.SetDiagOut(Diag);
+        Term.ClearTextRect(1, 1, 80, 24);
+    }
+    ~TTestTerminal()
+    {
+        Term.SetDiagOut(stdout);
+        std::fclose(Diag);
+        std::free(DiagText);
+    }
+
+    // The bytes VTInterpret hands back for Bytes.
+    std::string Interpret(const std::string& Bytes)
+    {
+        std::string out;
+        for (unsigned char c : Bytes)
+            out += Term.Vt.VTInterpret(c).Str();
+        return out;
+    }
+
+    std::string DiagLines()
+    {
+        std::fflush(Diag);
+        return std::string(DiagText, DiagSize);
+    }
+
+    // What waits in the transmit ring, without taking it.
+    std::string Sent() const
+    {
+        std::string out;
+        int32_t i = Link.TxRing.Tail.load();
+        const int32_t head = Link.TxRing.Head.load();
+        while (i != head) {
+            out += static_cast<char>(Link.TxRing.Data[i]);
+            i = TTxRing::Next(i);
+        }
+        return out;
+    }
+
+    void Goto(int32_t Col, int32_t Row)
+    {
+        Term.Cursor.CurCol = Col;
+        Term.Cursor.CurRow = Row;
+    }
+
+    void Region(int32_t Top, int32_t Bottom)
+    {
+        Term.Cursor.ScrollTop = Top;
+        Term.Cursor.ScrollBottom = Bottom;
+    }
+
+    // Every row starts with its own letter (A for row 1), drawn in a colour
+    // of its own so that pixel moves show too.
+    void LetterRows()
+    {
+        for (int32_t r = 1; r <= 24; ++r) {
+            Term.Attr.FgIndex = r % 8;
+            Term.Attr.BgIndex = (r + 3) % 8;
+            Term.DrawCell(1, r, 'A' + r - 1);
+        }
+        Term.Attr = TTextAttr{};
+    }
+
+    // Column 1 of every row: one letter per row, "." for a blank cell.
+    std::string FirstColumn() const
+    {
+        std::string s;
+        for (int32_t r = 1; r <= 24; ++r)
+            s += Term.TextShadow[r][1] == ' ' ? '.' : static_cast<char>(Term.TextShadow[r][1]);
+        return s;
+    }
+
+    std::string ShadowRow(int32_t R) const
+    {
+        return std::string(Term.TextShadow[R].begin() + 1, Term.TextShadow[R].end());
+    }
+
+    // A screen full of different characters in different colours, drawn
+    // once and copied, since drawing it costs far more than the moves.
+    void Pattern()
+    {
+        static TTestTerminal* const source = [] {
+            auto* t = new TTestTerminal;
+            uint32_t seed = 12345;
+            for (int32_t r = 1; r <= 24; ++r)
+                for (int32_t c = 1; c <= 80; ++c) {
+                    seed = seed * 1103515245u + 12345u;
+                    t->Term.Attr.FgIndex = (seed >> 8) & 7;
+                    t->Term.Attr.BgIndex = (seed >> 12) & 7;
+                    t->Term.DrawCell(c, r, 33 + static_cast<int32_t>((seed >> 16) % 94));
+                }
+            return t;
+        }();
+        const QImage& from = source->Term.Image1;
+        ASSERT_EQ(Term.Image1.size(), from.size());
+        ASSERT_EQ(Term.Image1.format(), from.format());
+        for (int y = 0; y < from.height(); ++y)
+            std::memcpy(Term.Image1.scanLine(y), from.constScanLine(y), static_cast<size_t>(from.bytesPerLine()));
+        Term.TextShadow = source->Term.TextShadow;
+        Term.Attr = TTextAttr{};
+        Term.Attr.BgIndex = 4; // freed cells show a colour of their own
+    }
+};
+
+std::string Repeat(char C, int N) { return std::string(static_cast<size_t>(N), C); }
+
+// --- parameter routines
+
+struct ParamCase {
+    std::string Text;
+    bool IntOk;
+    int32_t Int;
+    int32_t Count;
+    int32_t Field1;
+    int32_t Field2;
+    int32_t Field3;
+};
+
+TEST(EscParams, ReadTheParameterTextThreeWays)
+{
+    const ParamCase cases[] = {
+        {"", true, 0, 0, 0, 0, 0},
+        {"5", true, 5, 1, 5, 0, 0},
+        {"007", true, 7, 1, 7, 0, 0},
+        {"12;40", false, 0, 2, 12, 40, 0},
+        {";7", false, 0, 2, 0, 7, 0},
+        {"3;", false, 0, 2, 3, 0, 0},
+        {";;", false, 0, 3, 0, 0, 0},
+        {"1;2;3", false, 0, 3, 1, 2, 3},
+        {"?25", false, 0, -1, 0, 0, 0},
+        {"1;?2", false, 0, -1, 1, 0, 0},
+        {"2147483647", true, 2147483647, 1, 2147483647, 0, 0},
+        {"2147483648", false, 0, 1, 0, 0, 0},
+        {"99999999999999999999;5", false, 0, 2, 0, 5, 0},
+        {"00000000000000000000042", true, 42, 1, 42, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("parameters \"" + c.Text + "\"");
+        const TShortBytes p(c.Text);
+        int32_t n = -99;
+        EXPECT_EQ(TVtInterpreter::EscParamInt(p, n), c.IntOk);
+        EXPECT_EQ(n, c.Int);
+        EXPECT_EQ(TVtInterpreter::EscParamCount(p), c.Count);
+        EXPECT_EQ(TVtInterpreter::EscParamN(p, 1), c.Field1);
+        EXPECT_EQ(TVtInterpreter::EscParamN(p, 0), c.Field1); // an index below 1 reads the first field
+        EXPECT_EQ(TVtInterpreter::EscParamN(p, 2), c.Field2);
+        EXPECT_EQ(TVtInterpreter::EscParamN(p, 3), c.Field3);
+    }
+}
+
+// --- the filter: what comes back and what diagnostics mode 2 prints
+
+struct FilterCase {
+    const char* Name;
+    std::string In;
+    std::string Out;
+    std::string Diag;
+};
+
+TEST(VtFilter, HandsBackPlainBytesAndRejectedSequencesWhole)
+{
+    const FilterCase cases[] = {
+        {"plain text passes", "ab\r\n\x07", "ab\r\n\x07", ""},
+        {"ESC alone", kEsc, "", ""},
+        {"ESC x", kEsc + "x", kEsc + "x", "FAIL: <ESC>x\n"},
+        {"ESC ESC", kEsc + kEsc, kEsc + kEsc, "FAIL: <ESC>\x1b\n"},
+        {"cursor home", kCsi + "1;1H", "", "PASS: <ESC>[1;1H\n"},
+        {"three fields of H", kCsi + "1;2;3H", kCsi + "1;2;3H", "FAIL: <ESC>[1;2;3H\n"},
+        {"CR inside", kCsi + "1\r", kCsi + "1\r", "FAIL: <ESC>[1\r\n"},
+        {"ESC inside", kCsi + "1" + kCsi + "2J", kCsi + "1" + kEsc + "[2J", "FAIL: <ESC>[1\x1b\n"},
+        {"unknown final", kCsi + "5z", kCsi + "5z", "FAIL: <ESC>[5z\n"},
+        {"DSR 5", kCsi + "5n", kCsi + "5n", "FAIL: <ESC>[5n\n"},
+        {"SGR with ?", kCsi + "?1m", kCsi + "?1m", "FAIL: <ESC>[?1m\n"},
+        {"SGR 38;5;196", kCsi + "38;5;196m", "", "PASS: <ESC>[38;5;196m\n"},
+        {"r with one field", kCsi + "2r", kCsi + "2r", "FAIL: <ESC>[2r\n"},
+        {"two modes at once", kCsi + "?1000;1006h", kCsi + "?1000;1006h", "FAIL: <ESC>[?1000;1006h\n"},
+        {"empty mode", kCsi + "h", kCsi + "h", "FAIL: <ESC>[h\n"},
+        {"count past 32 bits", kCsi + "2147483648A", kCsi + "2147483648A", "FAIL: <ESC>[2147483648A\n"},
+        {"two counts", kCsi + "1;2A", kCsi + "1;2A", "FAIL: <ESC>[1;2A\n"},
+        {"J 3", kCsi + "3J", kCsi + "3J", "FAIL: <ESC>[3J\n"},
+        {"L outside the region, then text", kCsi + "3Lxy", "xy", "PASS: <ESC>[3L\n"},
+        {"text after a rejected sequence", kEsc + "xyz", kEsc + "xyz", "FAIL: <ESC>x\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestTerminal t;
+        t.Link.DiagMode = 2;
+        t.Region(5, 20);
+        t.Goto(3, 2); // outside the region for the L case
+        EXPECT_EQ(Visible(t.Interpret(c.In)), Visible(c.Out));
+        EXPECT_EQ(Visible(t.DiagLines()), Visible(c.Diag));
+        EXPECT_FALSE(t.Term.Vt.InEscape && c.In != kEsc);
+    }
+}
+
+TEST(VtFilter, PrintsNothingOutsideDiagnosticsModeTwo)
+{
+    for (int32_t mode : {0, 1}) {
+        TTestTerminal t;
+        t.Link.DiagMode = mode;
+        t.Interpret(kCsi + "1;1H" + kEsc + "x");
+        EXPECT_EQ(t.DiagLines(), "");
+    }
+}
+
+TEST(VtFilter, StampsLastEscTickOnlyWhenASequenceIsExecuted)
+{
+    TTestTerminal t;
+    t.Link.LastEscTick = 0;
+    t.Interpret(kEsc + "x");
+    EXPECT_EQ(t.Link.LastEscTick, 0u);
+    t.Interpret(kCsi + "H");
+    EXPECT_NE(t.Link.LastEscTick, 0u);
+}
+
+TEST(VtFilter, RejectsTheTwoHundredFiftyFirstByte)
+{
+    TTestTerminal t;
+    t.Goto(30, 12);
+    const std::string collecting = kCsi + Repeat('7', 248); // 250 bytes
+    EXPECT_EQ(t.Interpret(collecting), "");
+    EXPECT_TRUE(t.Term.Vt.InEscape);
+    EXPECT_EQ(t.Interpret("H"), collecting + "H"); // even a valid final byte
+    EXPECT_FALSE(t.Term.Vt.InEscape);
+    EXPECT_EQ(t.Term.Cursor.CurCol, 30);
+
+    // 250 bytes with the final: executed; the oversized field counts as 0.
+    EXPECT_EQ(t.Interpret(kCsi + Repeat('7', 247) + "H"), "");
+    EXPECT_EQ(t.Term.Cursor.CurCol, 1);
+    EXPECT_EQ(t.Term.Cursor.CurRow, 1);
+}
+
+// --- cursor movement
+
+struct MoveCase {
+    const char* Name;
+    int32_t Top, Bottom, Col, Row;
+    std::string Seq;
+    int32_t WantCol, WantRow;
+};
+
+TEST(VtCursor, MovesWithinScreenRegionAndLine)
+{
+    const std::string big = "2147483647";
+    const MoveCase cases[] = {
+        {"up inside the region stops at the top margin", 5, 20, 10, 7, "10A", 10, 5},
+        {"up above the region stops at row 1", 5, 20, 10, 3, "10A", 10, 1},
+        {"down inside the region stops at the bottom margin", 5, 20, 10, 7, "100B", 10, 20},
+        {"down below the region stops at row 24", 5, 20, 10, 22, "10B", 10, 24},
+        {"up 0 counts as 1", 1, 24, 10, 7, "0A", 10, 6},
+        {"left 9", 1, 24, 10, 7, "9D", 1, 7},
+        {"left 10", 1, 24, 10, 7, "10D", 1, 7},
+        {"left 11", 1, 24, 10, 7, "11D", 1, 7},
+        {"left 12", 1, 24, 10, 7, "12D", 1, 7},
+        {"left 0 counts as 1", 1, 24, 10, 7, "0D", 9, 7},
+        {"left from a pending wrap", 1, 24, 81, 7, "D", 80, 7},
+        {"right stops at 80", 1, 24, 75, 7, "10C", 80, 7},
+        {"right from a pending wrap", 1, 24, 81, 7, "C", 80, 7},
+        {"home", 5, 20, 30, 12, "H", 1, 1},
+        {"home, empty fields", 5, 20, 30, 12, ";H", 1, 1},
+        {"home, zero fields", 5, 20, 30, 12, "0;0H", 1, 1},
+        {"position clamps to the screen", 5, 20, 30, 12, "99;99H", 80, 24},
+        {"row only", 5, 20, 30, 12, "5H", 1, 5},
+        {"row and column with f", 5, 20, 30, 12, "7;33f", 33, 7},
+        {"huge up", 1, 24, 10, 20, big + "A", 10, 1},
+        {"huge down", 1, 24, 10, 2, big + "B", 10, 24},
+        {"huge down below the region", 5, 20, 10, 22, big + "B", 10, 24},
+        {"huge right", 1, 24, 10, 2, big + "C", 80, 2},
+        {"huge left", 1, 24, 10, 2, big + "D", 1, 2},
+        {"huge position", 1, 24, 10, 2, big + ";" + big + "H", 80, 24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestTerminal t;
+        t.Region(c.Top, c.Bottom);
+        t.Goto(c.Col, c.Row);
+        t.Term.Cursor.CursorMoved = false;
+        EXPECT_EQ(t.Interpret(kCsi + c.Seq), "");
+        EXPECT_EQ(t.Term.Cursor.CurCol, c.WantCol);
+        EXPECT_EQ(t.Term.Cursor.CurRow, c.WantRow);
+        EXPECT_TRUE(t.Term.Cursor.CursorMoved);
+    }
+}
+
+// --- erasing
+
+struct EraseCase {
+    std::string Seq;
+    int32_t Col, Row;
+    // Rows 2..4 of the screen after the sequence, blank cells as ".".
+    std::string Row2, Row3, Row4;
+};
+
+TEST(VtErase, ClearsTheNamedCellsAndKeepsTheCursor)
+{
+    const std::string full = Repeat('x', 80);
+    auto blanks = [](int Lead, int Dots, int Tail) {
+        return Repeat('x', Lead) + Repeat('.', Dots) + Repeat('x', Tail);
+    };
+    const EraseCase cases[] = {
+        {"K", 10, 3, full, blanks(9, 71, 0), full},
+        {"0K", 10, 3, full, blanks(9, 71, 0), full},
+        {"1K", 10, 3, full, blanks(0, 10, 70), full},
+        {"2K", 10, 3, full, blanks(0, 80, 0), full},
+        {"J", 10, 3, full, blanks(9, 71, 0), Repeat('.', 80)},
+        {"1J", 10, 3, Repeat('.', 80), blanks(0, 10, 70), full},
+        {"2J", 10, 3, Repeat('.', 80), Repeat('.', 80), Repeat('.', 80)},
+        {"X", 10, 3, full, blanks(9, 1, 70), full},
+        {"5X", 10, 3, full, blanks(9, 5, 66), full},
+        {"2147483647X", 10, 3, full, blanks(9, 71, 0), full},
+        {"K", 81, 3, full, blanks(79, 1, 0), full}, // a pending wrap acts as column 80
+        {"3X", 81, 3, full, blanks(79, 1, 0), full},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Seq + " at column " + std::to_string(c.Col));
+        TTestTerminal t;
+        for (int32_t r = 1; r <= 24; ++r)
+            for (int32_t k = 1; k <= 80; ++k)
+                t.Term.DrawCell(k, r, 'x');
+        t.Goto(c.Col, c.Row);
+        EXPECT_EQ(t.Interpret(kCsi + c.Seq), "");
+        auto dotted = [&](int32_t r) {
+            std::string s = t.ShadowRow(r);
+            for (char& ch : s)
+                if (ch == ' ')
+                    ch = '.';
+            return s;
+        };
+        EXPECT_EQ(dotted(2), c.Row2);
+        EXPECT_EQ(dotted(3), c.Row3);
+        EXPECT_EQ(dotted(4), c.Row4);
+        EXPECT_EQ(t.Term.Cursor.CurCol, c.Col);
+        EXPECT_EQ(t.Term.Cursor.CurRow, c.Row);
+    }
+}
+
+// --- SGR
+
+TEST(VtSgr, AppliesFieldsLeftToRight)
+{
+    struct Case {
+        std::string Params;
+        TTextAttr Want;
+        bool Accepted;
+    };
+    // Start: fg 3, bg 4, underline, reverse; the defaults are 2 on 0.
+    const TTextAttr start{3, 4, kStyleUnderline, false, true};
+    const TTextAttr reset{2, 0, 0, false, false};
+    const Case cases[] = {
+        {"1;31", {1, 4, kStyleUnderline | kStyleBold, false, true}, true},
+        {"31;0", reset, true},
+        {"", reset, true},
+        {"0", reset, true},
+        {";32", {2, 0, 0, false, false}, true}, // an empty field is 0
+        {"99999999999;33", {3, 0, 0, false, false}, true}, // so is an oversized one
+        {"38;5;196", start, true},
+        {"5", start, true},
+        {"2", {3, 4, kStyleUnderline, true, true}, true},
+        {"4;7", start, true},
+        {"37;40", {7, 0, kStyleUnderline, false, true}, true},
+        {"30;47", {0, 7, kStyleUnderline, false, true}, true},
+        {"39;49", {2, 0, kStyleUnderline, false, true}, true},
+        {"38;48", start, true},
+        {"?1", start, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("SGR \"" + c.Params + "\"");
+        TTestTerminal t;
+        t.Term.DefaultFg = 2;
+        t.Term.DefaultBg = 0;
+        t.Term.Attr = start;
+        const std::string seq = kCsi + c.Params + "m";
+        EXPECT_EQ(t.Interpret(seq), c.Accepted ? "" : seq);
+        EXPECT_EQ(t.Term.Attr.FgIndex, c.Want.FgIndex);
+        EXPECT_EQ(t.Term.Attr.BgIndex, c.Want.BgIndex);
+        EXPECT_EQ(t.Term.Attr.TextStyle, c.Want.TextStyle);
+        EXPECT_EQ(t.Term.Attr.DimAttr, c.Want.DimAttr);
+        EXPECT_EQ(t.Term.Attr.ReverseAttr, c.Want.ReverseAttr);
+    }
+}
+
+// --- scroll region
+
+TEST(VtRegion, SetsValidRegionsAndHomesTheCursor)
+{
+    struct Case {
+        std::string Params;
+        bool Accepted;
+        int32_t Top, Bottom, Col, Row;
+    };
+    // Start: region 3..18, cursor at (40, 10).
+    const Case cases[] = {
+        {"", true, 1, 24, 1, 1},
+        {"5;20", true, 5, 20, 1, 1},
+        {"0;30", true, 1, 24, 1, 1},
+        {";10", true, 1, 10, 1, 1},
+        {"5;5", true, 3, 18, 1, 1},
+        {"20;5", true, 3, 18, 1, 1},
+        {"30;40", true, 3, 18, 1, 1},
+        {"23;24", true, 23, 24, 1, 1},
+        {"2147483647;2147483647", true, 3, 18, 1, 1},
+        {"2", false, 3, 18, 40, 10},
+        {"1;2;3", false, 3, 18, 40, 10},
+        {"?5;10", false, 3, 18, 40, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("r \"" + c.Params + "\"");
+        TTestTerminal t;
+        t.Region(3, 18);
+        t.Goto(40, 10);
+        const std::string seq = kCsi + c.Params + "r";
+        EXPECT_EQ(t.Interpret(seq), c.Accepted ? "" : seq);
+        EXPECT_EQ(t.Term.Cursor.ScrollTop, c.Top);
+        EXPECT_EQ(t.Term.Cursor.ScrollBottom, c.Bottom);
+        EXPECT_EQ(t.Term.Cursor.CurCol, c.Col);
+        EXPECT_EQ(t.Term.Cursor.CurRow, c.Row);
+    }
+}
+
+// --- modes
+
+TEST(VtModes, SetAndResetTheMouseBitsInExclusivePairs)
+{
+    struct Case {
+        std::vector<std::string> Modes; // each sent as its own sequence
+        int32_t Mouse;
+    };
+    const Case cases[] = {
+        {{"?9h"}, 0x0001},
+        {{"?1000h"}, 0x0010},
+        {{"?1000h", "?9h"}, 0x0001},
+        {{"?9h", "?1000h"}, 0x0010},
+        {{"?1000h", "?1006h"}, 0x0110},
+        {{"?1000h", "?1015h"}, 0x1010},
+        {{"?9h", "?1006h", "?1015h"}, 0x1001},
+        {{"?1015h", "?1006h"}, 0x0100},
+        {{"?1000h", "?1006h", "?1000l"}, 0x0100},
+        {{"?1000h", "?1006h", "?9l"}, 0x0110},
+        {{"?9h", "?1015h", "?1015l"}, 0x0001},
+        {{"?9h", "?1006h", "?1015l"}, 0x0101},
+        {{"?9h", "4h", "?25l"}, 0x0001},
+    };
+    for (const auto& c : cases) {
+        std::string all;
+        for (const auto& m : c.Modes)
+            all += m + " ";
+        SCOPED_TRACE(all);
+        TTestTerminal t;
+        for (const auto& m : c.Modes)
+            EXPECT_EQ(t.Interpret(kCsi + m), "");
+        EXPECT_EQ(t.Term.MouseMode, c.Mouse);
+    }
+}
+
+TEST(VtModes, SwitchInsertModeAndCursorVisibility)
+{
+    TTestTerminal t;
+    EXPECT_EQ(t.Interpret(kCsi + "4h"), "");
+    EXPECT_TRUE(t.Term.Cursor.InsertMode);
+    EXPECT_EQ(t.Interpret(kCsi + "?25l"), "");
+    EXPECT_FALSE(t.Term.Cursor.CursorOn);
+    EXPECT_EQ(t.Interpret(kCsi + "4l" + kCsi + "?25h"), "");
+    EXPECT_FALSE(t.Term.Cursor.InsertMode);
+    EXPECT_TRUE(t.Term.Cursor.CursorOn);
+    for (const char* bad : {"?4h", "25h", "?1000 h", "?1001h", "04h", "?25;4l"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(t.Interpret(kCsi + bad), kCsi + bad);
+        EXPECT_EQ(t.Term.MouseMode, 0);
+    }
+    EXPECT_FALSE(t.Term.Cursor.InsertMode);
+    EXPECT_TRUE(t.Term.Cursor.CursorOn);
+}
+
+// --- cursor-position report
+
+TEST(VtReport, AnswersOnlyOnlineAndOutsideAPaste)
+{
+    struct Case {
+        const char* Name;
+        int32_t Conn;
+        int32_t PastePos;
+        int32_t Col;
+        std::string Sent;
+    };
+    const Case cases[] = {
+        {"online", kConnOpen, 0, 7, "\x1b[3;7R"},
+        {"online, wrap pending", kConnOpen, 0, 81, "\x1b[3;81R"},
+        {"offline", kConnClosed, 0, 7, ""},
+        {"during a paste", kConnOpen, 5, 7, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestTerminal t;
+        t.Link.ConnState = c.Conn;
+        t.Paste.Pos = c.PastePos;
+        t.Goto(c.Col, 3);
+        EXPECT_EQ(t.Interpret(kCsi + "6n"), "");
+        EXPECT_FALSE(t.Term.Vt.InEscape);
+        EXPECT_EQ(Visible(t.Sent()), Visible(c.Sent));
+    }
+}
+
+// --- save and restore
+
+TEST(VtSaveRestore, OneSaveServesOneRestore)
+{
+    TTestTerminal t;
+    t.Term.Attr = {5, 2, kStyleBold, true, false};
+    t.Goto(81, 6); // a wrap is pending
+    t.Term.Cursor.InsertMode = false;
+    EXPECT_EQ(t.Interpret(kEsc + "7"), "");
+    t.Term.Attr = TTextAttr{};
+    t.Term.Cursor.InsertMode = true;
+    t.Goto(10, 20);
+    EXPECT_EQ(t.Interpret(kEsc + "8"), "");
+    EXPECT_EQ(t.Term.Cursor.CurCol, 80);
+    EXPECT_EQ(t.Term.Cursor.CurRow, 6);
+    EXPECT_EQ(t.Term.Attr.FgIndex, 5);
+    EXPECT_EQ(t.Term.Attr.BgIndex, 2);
+    EXPECT_EQ(t.Term.Attr.TextStyle, kStyleBold);
+    EXPECT_TRUE(t.Term.Attr.DimAttr);
+    EXPECT_TRUE(t.Term.Cursor.InsertMode); // not part of the save
+
+    t.Goto(10, 20);
+    t.Term.Attr = TTextAttr{};
+    EXPECT_EQ(t.Interpret(kEsc + "8"), "");
+    EXPECT_EQ(t.Term.Cursor.CurCol, 10);
+    EXPECT_EQ(t.Term.Cursor.CurRow, 20);
+    EXPECT_EQ(t.Term.Attr.FgIndex, 7);
+}
+
+TEST(VtSaveRestore, RestoreWithoutSaveChangesNothing)
+{
+    TTestTerminal t;
+    t.Term.Attr = {5, 2, kStyleBold, true, true};
+    t.Goto(33, 4);
+    EXPECT_EQ(t.Interpret(kEsc + "8"), "");
+    EXPECT_EQ(t.Term.Cursor.CurCol, 33);
+    EXPECT_EQ(t.Term.Cursor.CurRow, 4);
+    EXPECT_EQ(t.Term.Attr.FgIndex, 5);
+    EXPECT_TRUE(t.Term.Attr.ReverseAttr);
+}
+
+// --- index, next line, reverse index
+
+TEST(VtIndex, MovesOrScrollsTheRegionAtItsMargins)
+{
+    struct Case {
+        const char* Name;
+        std::string Seq;
+        int32_t Col, Row;
+        int32_t WantCol, WantRow;
+        std::string Column1;
+    };
+    const std::string still = "ABCDEFGHIJKLMNOPQRSTUVWX";
+    const std::string up = "ABCDFGHIJKLMNOPQRST.UVWX";   // region 5..20 one row up
+    const std::string down = "ABCD.EFGHIJKLMNOPQRSUVWX"; // region 5..20 one row down
+    const Case cases[] = {
+        {"IND inside", kEsc + "D", 7, 10, 7, 11, still},
+        {"IND on the bottom margin", kEsc + "D", 7, 20, 7, 20, up},
+        {"IND below the region", kEsc + "D", 7, 22, 7, 22, up},
+        {"IND above the region", kEsc + "D", 7, 2, 7, 3, still},
+        {"NEL inside", kEsc + "E", 7, 10, 1, 11, still},
+        {"NEL on the bottom margin", kEsc + "E", 7, 20, 1, 20, up},
+        {"RI inside", kEsc + "M", 7, 10, 7, 9, still},
+        {"RI on the top margin", kEsc + "M", 7, 5, 7, 5, down},
+        {"RI above the region", kEsc + "M", 7, 2, 7, 2, down},
+        {"RI below the region", kEsc + "M", 7, 22, 7, 21, still},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestTerminal t;
+        t.LetterRows();
+        t.Region(5, 20);
+        t.Goto(c.Col, c.Row);
+        EXPECT_EQ(t.Interpret(c.Seq), "");
+        EXPECT_EQ(t.Term.Cursor.CurCol, c.WantCol);
+        EXPECT_EQ(t.Term.Cursor.CurRow, c.WantRow);
+        EXPECT_EQ(t.FirstColumn(), c.Column1);
+    }
+}
+
+// --- insert and delete: one move of min(n, span) against n single moves
+
+struct TwoTerminals {
+    TTestTerminal Fast;
+    TTestTerminal Slow;
+    TwoTerminals()
+    {
+        Fast.Pattern();
+        Slow.Pattern();
+    }
+    void ExpectSame()
+    {
+        EXPECT_TRUE(Fast.Term.Image1 == Slow.Term.Image1) << "pixels differ";
+        for (int32_t r = 1; r <= 24; ++r)
+            EXPECT_EQ(Fast.ShadowRow(r), Slow.ShadowRow(r)) << "row " << r;
+    }
+};
+
+TEST(VtInsertDelete, OneMoveGivesThePictureOfRepeatedSingleMoves)
+{
+    struct Case {
+        char Final;
+        int32_t Top, Bottom, Col, Row;
+        int64_t Count;
+    };
+    const std::vector<int64_t> counts = {0, 1, 2, 3, 7, 15, 16, 17, 23, 24, 25, 79, 80, 81, 2147483647};
+    std::vector<Case> cases;
+    for (char f : {'L', 'M'})
+        for (auto [top, bottom, row] : {std::array{1, 24, 1}, std::array{1, 24, 9}, std::array{5, 20, 5},
+                                         std::array{5, 20, 12}, std::array{5, 20, 20}, std::array{23, 24, 24}})
+            for (int64_t n : counts)
+                cases.push_back({f, top, bottom, 30, row, n});
+    for (char f : {'P', '@'})
+        for (int32_t col : {1, 10, 79, 80, 81})
+            for (int64_t n : counts)
+                cases.push_back({f, 1, 24, col, 7, n});
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(1, c.Final) + " count " + std::to_string(c.Count) + " region " +
+                     std::to_string(c.Top) + ".." + std::to_string(c.Bottom) + " at (" + std::to_string(c.Col) +
+                     ", " + std::to_string(c.Row) + ")");
+        TwoTerminals two;
+        for (TTestTerminal* t : {&two.Fast, &two.Slow}) {
+            t->Region(c.Top, c.Bottom);
+            t->Goto(c.Col, c.Row);
+        }
+        EXPECT_EQ(two.Fast.Interpret(kCsi + std::to_string(c.Count) + c.Final), "");
+
+        // The single moves, repeated as often as they can still change the picture.
+        const int64_t n = c.Count == 0 ? 1 : c.Count;
+        TTerminal& s = two.Slow.Term;
+        if (c.Final == 'L' || c.Final == 'M') {
+            for (int64_t i = 0; i < std::min<int64_t>(n, 24); ++i)
+                s.ScrollTextRect(1, c.Row, 80, c.Bottom, c.Final == 'L' ? -1 : +1);
+        } else {
+            for (int64_t i = 0; i < std::min<int64_t>(n, 80); ++i)
+                s.ShiftTextLine(c.Col, 80, c.Row, c.Final == '@' ? +1 : -1);
+        }
+        two.ExpectSame();
+        EXPECT_EQ(two.Fast.Term.Cursor.CurCol, c.Col);
+        EXPECT_EQ(two.Fast.Term.Cursor.CurRow, c.Row);
+    }
+}
+
+TEST(VtInsertDelete, LinesOutsideTheRegionChangeNothing)
+{
+    for (int32_t row : {2, 22}) {
+        for (const char* seq : {"3L", "3M", "2147483647L"}) {
+            SCOPED_TRACE(std::string(seq) + " at row " + std::to_string(row));
+            TwoTerminals two;
+            two.Fast.Region(5, 20);
+            two.Fast.Goto(10, row);
+            EXPECT_EQ(two.Fast.Interpret(kCsi + seq + "ab"), "ab");
+            two.ExpectSame();
+        }
+    }
+}
+
+} // namespace
