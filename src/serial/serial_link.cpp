@@ -1,8 +1,9 @@
 #include "serial/serial_link.h"
 
+#include "serial/port_attributes.h"
+
 #include <fcntl.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <thread>
@@ -10,8 +11,7 @@
 namespace {
 
 // A string waits until fewer than its length plus this many bytes are
-// unsent, so the backlog ahead of a new string never exceeds 255 + 270 bytes
-// and TxRing can never fill.
+// unsent, so at most 525 bytes ever wait and TxRing can never fill.
 constexpr int kTxAdmitSlack = 16;
 constexpr int64_t kTxRetryMs = 20;
 constexpr int64_t kTxGiveUpMs = 200;
@@ -22,58 +22,6 @@ constexpr int64_t kHandshakeTimeoutMs = 300;
 // While a timed reader waits on an empty ring it yields this long between
 // looks, so waiting never burns a whole core.
 constexpr int64_t kIdleWaitMs = 1;
-
-constexpr int32_t kFallbackBaud = 38400;
-
-struct TSpeed {
-    int32_t Rate;
-    speed_t Constant;
-};
-
-constexpr TSpeed kSpeeds[] = {
-    {50, B50},       {75, B75},         {110, B110},       {134, B134},       {150, B150},
-    {200, B200},     {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
-    {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
-    {57600, B57600}, {115200, B115200}, {230400, B230400}, {460800, B460800},
-};
-
-// The speed constant of Baud; a rate outside the table becomes 38400.
-speed_t SpeedConstant(int32_t& Baud)
-{
-    for (const TSpeed& s : kSpeeds)
-        if (s.Rate == Baud)
-            return s.Constant;
-    Baud = kFallbackBaud;
-    return B38400;
-}
-
-tcflag_t CharSizeFlag(int32_t DataBits)
-{
-    switch (DataBits) {
-    case 5: return CS5;
-    case 6: return CS6;
-    case 7: return CS7;
-    default: return CS8;
-    }
-}
-
-termios MakeRawAttributes(int32_t& Baud, int32_t DataBits, int32_t Parity, int32_t StopBits)
-{
-    // Built from zero: no input, output or local processing, VMIN = VTIME = 0
-    // so that a read on an idle line returns zero bytes at once.
-    termios t{};
-    const speed_t speed = SpeedConstant(Baud);
-    t.c_cflag = speed | CREAD | CLOCAL | CharSizeFlag(DataBits);
-    if (Parity == 1)
-        t.c_cflag |= PARENB | PARODD;
-    else if (Parity == 2)
-        t.c_cflag |= PARENB;
-    if (StopBits == 2)
-        t.c_cflag |= CSTOPB;
-    cfsetispeed(&t, speed);
-    cfsetospeed(&t, speed);
-    return t;
-}
 
 } // namespace
 
