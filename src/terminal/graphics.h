@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 class TSerialLink;
 
@@ -48,6 +49,13 @@ public:
     int32_t PenY = 0;
 
 private:
+    // False when the collected command cannot be executed.
+    bool ExecuteCommand();
+    void SendSizeReply();
+    // Hands back the whole collected command and ends it.
+    TShortBytes RejectCommand();
+    void WriteDiag(const char* Verdict, std::string_view Bytes);
+
     QImage& Layer;
     TSerialLink& Link;
     const TPasteState& Paste;

@@ -1,0 +1,91 @@
+#pragma once
+// A graphics layer with its interpreter and a serial link that is never
+// opened: enough to feed device bytes and look at pixels and replies.
+
+#include "common/error_mailbox.h"
+#include "common/paste_state.h"
+#include "serial/serial_link.h"
+#include "terminal/graphics.h"
+
+#include <QImage>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+constexpr uint32_t kRed = 0xFFFF0000u;   // the initial pen as stored on the layer
+constexpr uint32_t kGreen = 0xFF00FF00u;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kBlack = 0x00000000u; // transparent
+
+struct TGfxRig {
+    explicit TGfxRig(int W = 640, int H = 384)
+        : Layer(W, H, QImage::Format_ARGB32_Premultiplied),
+          Link(std::make_unique<TSerialLink>(Errors)),
+          Gfx(Layer, *Link, Paste)
+    {
+        Layer.fill(0);
+        Gfx.DiagOut = Diag;
+    }
+    ~TGfxRig() { std::fclose(Diag); }
+
+    // Feeds bytes as the receive road does; returns what would be displayed.
+    std::string Feed(std::string_view Bytes)
+    {
+        std::string shown;
+        for (const char c : Bytes)
+            shown += Gfx.GfxInterpret(static_cast<uint8_t>(c)).Str();
+        return shown;
+    }
+    // DLE Text CR.
+    std::string Command(std::string_view Text) { return Feed("\x10" + std::string(Text) + "\r"); }
+
+    // Everything written to the diagnostics so far.
+    std::string DiagText()
+    {
+        std::fflush(Diag);
+        std::string text;
+        std::rewind(Diag);
+        for (int c; (c = std::fgetc(Diag)) != EOF;)
+            text += static_cast<char>(c);
+        return text;
+    }
+    // Bytes queued for the device.
+    std::string Sent() const
+    {
+        std::string bytes;
+        for (int32_t i = Link->TxRing.Tail.load(); i != Link->TxRing.Head.load(); i = TTxRing::Next(i))
+            bytes += static_cast<char>(Link->TxRing.Data[i]);
+        return bytes;
+    }
+
+    // The stored value, not QImage's unpremultiplied reading of it.
+    uint32_t At(int X, int Y) const { return reinterpret_cast<const uint32_t*>(Layer.constScanLine(Y))[X]; }
+    int Count(uint32_t P) const
+    {
+        int n = 0;
+        for (int y = 0; y < Layer.height(); ++y)
+            for (int x = 0; x < Layer.width(); ++x)
+                n += At(x, y) == P;
+        return n;
+    }
+    // The layer as text, one string per row: '#' for P, '.' for black, '?' else.
+    std::string Picture(uint32_t P = kRed) const
+    {
+        std::string s;
+        for (int y = 0; y < Layer.height(); ++y) {
+            for (int x = 0; x < Layer.width(); ++x)
+                s += At(x, y) == P ? '#' : At(x, y) == 0 ? '.' : '?';
+            s += '\n';
+        }
+        return s;
+    }
+
+    QImage Layer;
+    TErrorMailbox Errors;
+    std::unique_ptr<TSerialLink> Link;
+    TPasteState Paste;
+    TGraphics Gfx;
+    std::FILE* Diag = std::tmpfile();
+};
