@@ -1,0 +1,388 @@
+// The text screen: corner handling, pixel-exact scrolls and shifts, the
+// colour rules of a drawn cell and the glyphs it is drawn with.
+
+#include "terminal/cp437.h"
+#include "terminal/pixel_ops.h"
+#include "terminal_rig.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <functional>
+#include <optional>
+#include <random>
+
+namespace {
+
+[[maybe_unused]] auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
+
+// Gives every pixel of the text layer its own colour and every shadow cell
+// its own letter, so that any misplaced pixel or byte shows.
+void Paint(TTermRig& R)
+{
+    QImage& img = R.Term.Image1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            reinterpret_cast<uint32_t*>(img.scanLine(y))[x] = 0xFF000000u | static_cast<uint32_t>(y * 4096 + x);
+    for (int r = 1; r <= kScreenRows; ++r)
+        for (int c = 1; c <= kScreenCols; ++c)
+            R.Term.TextShadow[r][c] = static_cast<uint8_t>('!' + (r * 7 + c) % 90);
+}
+
+// Where each cell's content is expected to come from after an operation:
+// {Col, Row} of the source cell, or {0, 0} for a cleared cell.
+using TSourceMap = std::function<std::pair<int, int>(int Col, int Row)>;
+
+// Checks the layer and the shadow against Before, cell by cell.
+void ExpectMoved(const TTermRig& R, const QImage& Before, const TTextShadowCopy& Shadow, const TSourceMap& Source,
+                 uint32_t Fill)
+{
+    const int w = R.Term.CellW, h = R.Term.CellH;
+    int bad = 0;
+    for (int row = 1; row <= kScreenRows; ++row) {
+        for (int col = 1; col <= kScreenCols; ++col) {
+            const auto [sc, sr] = Source(col, row);
+            const uint8_t wantChar = sc == 0 ? ' ' : Shadow[sr][sc];
+            if (R.Term.TextShadow[row][col] != wantChar && ++bad < 10)
+                ADD_FAILURE() << "shadow (" << col << "," << row << ")";
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const uint32_t want =
+                        sc == 0 ? Fill
+                                : reinterpret_cast<const uint32_t*>(Before.constScanLine((sr - 1) * h + y))[(sc - 1) * w + x];
+                    if (R.Pixel((col - 1) * w + x, (row - 1) * h + y) != want) {
+                        if (++bad < 10)
+                            ADD_FAILURE() << "pixel of cell (" << col << "," << row << ") at " << x << "," << y;
+                        y = h;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(bad, 0);
+}
+
+struct TBlockCase {
+    const char* Name;
+    int C1, R1, C2, R2;
+    int Cmin, Rmin, Cmax, Rmax; // the block after ordering and clamping
+};
+
+const TBlockCase kBlocks[] = {
+    {"whole screen reversed", 80, 24, 1, 1, 1, 1, 80, 24},
+    {"all zero is the top left cell", 0, 0, 0, 0, 1, 1, 1, 1},
+    {"past the right edge", 5, 3, 200, 3, 5, 3, 80, 3},
+    {"negative and huge", -2147483647 - 1, 30, 2147483647, -5, 1, 1, 80, 24},
+    {"one cell", 40, 12, 40, 12, 40, 12, 40, 12},
+    {"bottom rows", 10, 24, 20, 20, 10, 20, 20, 24},
+};
+
+TEST(TextScreen, ClearTextRectOrdersAndClampsCorners)
+{
+    for (const auto& c : kBlocks) {
+        SCOPED_TRACE(c.Name);
+        TTermRig r;
+        Paint(r);
+        const QImage before = r.Term.Image1.copy();
+        const auto shadow = r.Term.TextShadow;
+        r.Term.Attr.BgIndex = 4;
+        r.Term.DimMode = 2; // neither the dim offset nor reverse applies to cleared cells
+        r.Term.Attr.ReverseAttr = true;
+        r.Term.ClearTextRect(c.C1, c.R1, c.C2, c.R2);
+        ExpectMoved(r, before, shadow,
+                    [&](int col, int row) {
+                        const bool inside = col >= c.Cmin && col <= c.Cmax && row >= c.Rmin && row <= c.Rmax;
+                        return inside ? std::pair{0, 0} : std::pair{col, row};
+                    },
+                    r.Rgb(4));
+    }
+}
+
+struct TMoveCase {
+    const char* Name;
+    bool Scroll; // ScrollTextRectN, else ShiftTextLineN
+    int C1, R1, C2, R2, Dir, Count; // for a shift R1 is the row and R2 unused
+};
+
+const TMoveCase kMoves[] = {
+    {"scroll whole screen up", true, 1, 1, 80, 24, +1, 1},
+    {"scroll whole screen down", true, 1, 1, 80, 24, -1, 1},
+    {"scroll region up by 3", true, 1, 5, 80, 20, +1, 3},
+    {"scroll region down by 3", true, 1, 5, 80, 20, -1, 3},
+    {"scroll part of the width up", true, 70, 2, 10, 9, +1, 1},
+    {"scroll part of the width down", true, 10, 9, 70, 2, -1, 2},
+    {"scroll one row clears it", true, 1, 5, 80, 5, +1, 1},
+    {"scroll by the height clears", true, 3, 3, 30, 10, -1, 8},
+    {"scroll by 2^31-1", true, 1, 1, 80, 24, +1, 2147483647},
+    {"scroll off-screen corners", true, -7, 22, 99, 99, -1, 1},
+    {"shift right from 10", false, 10, 3, 80, 0, +1, 1},
+    {"shift left from 10", false, 10, 3, 80, 0, -1, 1},
+    {"shift right by 5 in the middle", false, 30, 12, 20, 0, +1, 5},
+    {"shift left by 5 in the middle", false, 20, 12, 30, 0, -1, 5},
+    {"shift one cell clears it", false, 80, 3, 80, 0, -1, 1},
+    {"shift by the width clears", false, 1, 24, 80, 0, +1, 80},
+    {"shift by 2^31-1", false, 1, 1, 80, 0, -1, 2147483647},
+    {"shift row clamped", false, 0, 99, 5, 0, +1, 2},
+};
+
+TEST(TextScreen, ScrollsAndShiftsMovePixelsAndShadowExactly)
+{
+    for (const bool batched : {false, true}) {
+        for (const auto& m : kMoves) {
+            SCOPED_TRACE(std::string(m.Name) + (batched ? " (batched)" : ""));
+            TTermRig r;
+            Paint(r);
+            const QImage before = r.Term.Image1.copy();
+            const auto shadow = r.Term.TextShadow;
+            r.Term.Attr.BgIndex = 3;
+            const int cmin = std::clamp(std::min(m.C1, m.C2), 1, 80), cmax = std::clamp(std::max(m.C1, m.C2), 1, 80);
+            int rmin, rmax;
+            {
+                std::optional<TTerminalBatch> batch;
+                if (batched)
+                    batch.emplace(r.Term);
+                if (m.Scroll) {
+                    rmin = std::clamp(std::min(m.R1, m.R2), 1, 24);
+                    rmax = std::clamp(std::max(m.R1, m.R2), 1, 24);
+                    r.Term.ScrollTextRectN(m.C1, m.R1, m.C2, m.R2, m.Dir, m.Count);
+                } else {
+                    rmin = rmax = std::clamp(m.R1, 1, 24);
+                    r.Term.ShiftTextLineN(m.C1, m.C2, m.R1, m.Dir, m.Count);
+                }
+            }
+            ExpectMoved(r, before, shadow,
+                        [&](int col, int row) -> std::pair<int, int> {
+                            if (col < cmin || col > cmax || row < rmin || row > rmax)
+                                return {col, row};
+                            if (m.Scroll) {
+                                const long src = long{row} + long{m.Dir} * m.Count;
+                                return src >= rmin && src <= rmax ? std::pair{col, int(src)} : std::pair{0, 0};
+                            }
+                            const long src = long{col} - long{m.Dir} * m.Count;
+                            return src >= cmin && src <= cmax ? std::pair{int(src), row} : std::pair{0, 0};
+                        },
+                        r.Rgb(3));
+        }
+    }
+}
+
+TEST(TextScreen, OneStepOperationsEqualTheirCountedForms)
+{
+    TTermRig a, b;
+    Paint(a);
+    Paint(b);
+    for (int i = 0; i < 3; ++i)
+        a.Term.ScrollTextRect(1, 4, 80, 18, -1);
+    for (int i = 0; i < 3; ++i)
+        a.Term.ShiftTextLine(5, 60, 7, +1);
+    b.Term.ScrollTextRectN(1, 4, 80, 18, -1, 3);
+    b.Term.ShiftTextLineN(5, 60, 7, +1, 3);
+    EXPECT_TRUE(a.Term.Image1 == b.Term.Image1);
+    EXPECT_TRUE(a.Term.TextShadow == b.Term.TextShadow);
+}
+
+TEST(TextScreen, BadDirectionShowsMessageAndChangesNothing)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TTerminal&)> Op;
+        std::string Message;
+    };
+    const TCase cases[] = {
+        {"scroll 0", [](TTerminal& t) { t.ScrollTextRect(1, 1, 80, 24, 0); },
+         "\r      invalid area scroll value (+1,-1 required)      \r"},
+        {"scroll 2", [](TTerminal& t) { t.ScrollTextRectN(1, 1, 80, 24, 2, 1); },
+         "\r      invalid area scroll value (+1,-1 required)      \r"},
+        {"shift 0", [](TTerminal& t) { t.ShiftTextLine(1, 80, 1, 0); },
+         "\r      invalid line scroll value (+1,-1 required)      \r"},
+        {"shift -2", [](TTerminal& t) { t.ShiftTextLineN(1, 80, 1, -2, 0); },
+         "\r      invalid line scroll value (+1,-1 required)      \r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTermRig r;
+        Paint(r);
+        const QImage before = r.Term.Image1.copy();
+        const auto shadow = r.Term.TextShadow;
+        c.Op(r.Term);
+        EXPECT_TRUE(r.Term.Image1 == before);
+        EXPECT_TRUE(r.Term.TextShadow == shadow);
+        ASSERT_EQ(r.Messages.size(), 1u);
+        EXPECT_EQ(r.Messages[0], c.Message);
+    }
+}
+
+TEST(TextScreen, GotoCellClampsAndAlwaysMarksTheMove)
+{
+    struct TCase {
+        int Col, Row, WantCol, WantRow;
+    };
+    const TCase cases[] = {
+        {-1, -1, 10, 5}, {0, 100, 1, 24}, {81, 1, 80, 1}, {-2, -2, 1, 1}, {2147483647, -1, 80, 5}, {-1, 7, 10, 7},
+    };
+    for (const auto& c : cases) {
+        TTermRig r;
+        r.Term.GotoCell(10, 5);
+        r.Term.Cursor.CursorMoved = false;
+        r.Term.GotoCell(c.Col, c.Row);
+        EXPECT_EQ(r.Term.Cursor.CurCol, c.WantCol) << c.Col << "," << c.Row;
+        EXPECT_EQ(r.Term.Cursor.CurRow, c.WantRow) << c.Col << "," << c.Row;
+        EXPECT_TRUE(r.Term.Cursor.CursorMoved);
+    }
+}
+
+// The colours a drawn cell takes: the offsets by DimMode, dim and reverse.
+TEST(TextScreen, DrawnCellColoursFollowDimModeDimAndReverse)
+{
+    struct TCase {
+        int DimMode;
+        bool Dim, Reverse;
+        int Fg, Bg;
+        int WantText, WantBack; // palette entries
+    };
+    const TCase cases[] = {
+        {0, false, false, 2, 4, 10, 4},  {0, true, false, 2, 4, 2, 4},   {1, false, false, 2, 4, 10, 4},
+        {1, true, false, 2, 4, 10, 4},   {2, false, false, 2, 4, 10, 12}, {2, true, false, 2, 4, 10, 12},
+        {2, false, false, 2, 0, 10, 0},  {0, false, true, 7, 0, 0, 15},  {0, true, true, 7, 0, 0, 7},
+        {2, false, true, 1, 5, 13, 9},   {1, false, true, 3, 6, 6, 11},
+        // Values that cannot come from the device still stay in the palette.
+        {7, true, false, 2, 4, 2, 4},    {-1, false, false, 9, 12, 9, 4}, {2, false, false, -1, 255, 15, 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.DimMode << " dim " << c.Dim << " reverse " << c.Reverse
+                                        << " fg " << c.Fg << " bg " << c.Bg);
+        TTermRig r;
+        for (int i = 0; i < 16; ++i)
+            r.Term.Palette[i] = 0x010101 * (i * 16 + 5); // sixteen distinct greys
+        r.Term.DimMode = c.DimMode;
+        r.Term.Attr = {c.Fg, c.Bg, 0, c.Dim, c.Reverse};
+        r.Term.DrawCell(3, 2, ' ');
+        EXPECT_TRUE(r.CellIs(3, 2, r.Rgb(c.WantBack)));
+        r.Term.DrawCell(4, 2, 219); // full block: its middle is text colour
+        EXPECT_EQ(r.Pixel(3 * r.Term.CellW + r.Term.CellW / 2, r.Term.CellH + r.Term.CellH / 2), r.Rgb(c.WantText));
+    }
+}
+
+// Draws what the cell should show straight through QPainter, the slow way.
+QImage ReferenceCell(const TTerminal& T, char16_t Char, int Style, uint32_t Fg, uint32_t Bg)
+{
+    QImage cell(T.CellW, T.CellH, QImage::Format_RGB32);
+    cell.fill(Bg);
+    QFont font = T.ScreenFont;
+    font.setBold(Style & kStyleBold);
+    font.setUnderline(Style & kStyleUnderline);
+    QPainter p(&cell);
+    p.setFont(font);
+    p.setPen(QColor::fromRgb(Fg));
+    p.drawText(0, QFontMetrics(font).ascent(), QString(QChar(Char)));
+    return cell;
+}
+
+TEST(TextScreen, CellsShowTheGlyphAsQPainterDrawsIt)
+{
+    struct TCase {
+        int Ch;
+        char16_t Char;
+        uint8_t Shadow;
+    };
+    const TCase cases[] = {
+        {65, u'A', 'A'}, {32, u' ', ' '}, {126, u'~', '~'}, {127, 0x2302, '?'}, {254, 0x25AA, '?'},
+        {176, 0x2591, '?'}, {219, 0x2588, '?'}, {255, 0x00A0, '?'}, {7, u'?', '?'}, {0, u'?', '?'}, {300, u'?', '?'},
+    };
+    for (const int style : {0, kStyleBold, kStyleUnderline, kStyleBold | kStyleUnderline}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "byte " << c.Ch << " style " << style);
+            TTermRig r;
+            r.Term.Attr.TextStyle = style;
+            r.Term.Attr.FgIndex = 3;
+            r.Term.Attr.BgIndex = 4;
+            r.Term.DrawCell(7, 9, c.Ch);
+            EXPECT_EQ(r.Term.TextShadow[9][7], c.Shadow);
+            const QImage want = ReferenceCell(r.Term, c.Char, style, r.Rgb(11), r.Rgb(4));
+            EXPECT_TRUE(r.Term.Image1.copy(6 * r.Term.CellW, 8 * r.Term.CellH, r.Term.CellW, r.Term.CellH) == want);
+        }
+    }
+}
+
+TEST(TextScreen, DrawCellOutsideTheGridWritesNothing)
+{
+    const std::pair<int, int> cells[] = {{0, 1}, {81, 1}, {1, 0}, {1, 25}, {-2147483647 - 1, 5}, {5, 2147483647}};
+    for (const auto& [col, row] : cells) {
+        TTermRig r;
+        Paint(r);
+        const QImage before = r.Term.Image1.copy();
+        const auto shadow = r.Term.TextShadow;
+        r.Term.DrawCell(col, row, 'X');
+        EXPECT_TRUE(r.Term.Image1 == before) << col << "," << row;
+        EXPECT_TRUE(r.Term.TextShadow == shadow) << col << "," << row;
+    }
+}
+
+TEST(TextScreen, NearlyFullRingKeepsTheShadowButNotThePixels)
+{
+    TTermRig r;
+    const QImage before = r.Term.Image1.copy();
+    r.Term.RxNearlyFull = true;
+    r.Term.DrawCell(1, 1, 'A');
+    EXPECT_EQ(r.Term.TextShadow[1][1], 'A');
+    EXPECT_TRUE(r.Term.Image1 == before);
+}
+
+TEST(TextScreen, LayersFollowTheFont)
+{
+    TTermRig r;
+    for (const int px : {12, 16, 24}) {
+        QFont font("DejaVu Sans Mono");
+        font.setPixelSize(px);
+        r.Term.SetScreenFont(font);
+        const QFontMetrics fm(font);
+        EXPECT_EQ(r.Term.CellW, fm.horizontalAdvance('#'));
+        EXPECT_EQ(r.Term.CellH, fm.height());
+        EXPECT_EQ(r.Term.TextAreaWidth(), 80 * r.Term.CellW);
+        EXPECT_EQ(r.Term.TextAreaHeight(), 24 * r.Term.CellH);
+        EXPECT_EQ(r.Term.Image1.size(), QSize(r.Term.TextAreaWidth(), r.Term.TextAreaHeight()));
+        EXPECT_EQ(r.Term.Image2.size(), r.Term.Image1.size());
+        EXPECT_EQ(r.Term.Image1.format(), QImage::Format_RGB32);
+        EXPECT_EQ(r.Term.Image2.format(), QImage::Format_ARGB32_Premultiplied);
+        r.Term.ResetTerminal(1);
+        r.Term.DrawCell(80, 24, 'Z'); // the last cell fits the new layer
+        EXPECT_EQ(r.Term.TextShadow[24][80], 'Z');
+    }
+}
+
+// Gathered scrolls must give the picture that moving at once gives, also
+// when a stream mixes them with everything else that touches the pixels.
+TEST(TextScreen, BatchedStreamDrawsTheSamePictureAsUnbatched)
+{
+    std::mt19937 rng(7);
+    const std::string pieces[] = {
+        "line of text\r\n", "\n\n\n", "\x1b[5;20r", "\x1b[r", "\x1b[24;1H", "\x1b[3L", "\x1b[2M", "\x1b[4P",
+        "\x1b[4@", "\x1b[1;31;44m", "\x1b[0m", "\x1b[2J", "\x1b[K", "\x1b" "D", "\x1b" "M", "\x1b" "E", "\t",
+        "\b\b", "\x1b[10A", "\x1b[4h", "\x1b[4l", "\x1b[12;40H", "\x1b[7m", "x", "\xb0\xdb", "\x1b[20;1H",
+    };
+    std::string stream;
+    for (int i = 0; i < 6000; ++i) {
+        stream += pieces[rng() % std::size(pieces)];
+        if (i % 50 == 0) // runs of numbered lines, longer than the screen at times
+            for (int n = 0, lines = static_cast<int>(rng() % 40); n < lines; ++n)
+                stream += "\x1b[3" + std::to_string(n % 8) + "mline " + std::to_string(i + n) + "\r\n";
+    }
+    TTermRig plain, batched;
+    int differ = 0;
+    for (size_t pos = 0; pos < stream.size() && differ < 3;) {
+        const std::string_view chunk = std::string_view(stream).substr(pos, 1 + rng() % 700);
+        plain.Feed(chunk);
+        {
+            TTerminalBatch batch(batched.Term);
+            batched.Feed(chunk);
+        }
+        pos += chunk.size();
+        if (plain.Term.TextShadow != batched.Term.TextShadow || plain.Term.Image1 != batched.Term.Image1) {
+            ADD_FAILURE() << "pictures differ after byte " << pos;
+            ++differ;
+        }
+    }
+}
+
+} // namespace
