@@ -27,7 +27,7 @@ public:
 
 class TFakeDevice : public TXModemLink {
 public:
-    TFakeDevice(TFakeClock& Clock, int32_t BaudRate = 115200) : Clock(Clock), BaudRate(BaudRate) {}
+    TFakeDevice(TFakeClock& Clock, int32_t BaudRate = 115200) : BaudRate(BaudRate), Clock(Clock) {}
 
     // The device's reaction to each string the transfer queues.
     std::function<void(std::string_view Bytes)> OnSend;

@@ -1,0 +1,796 @@
+#include "transfer/xmodem.h"
+
+#include "common/message_text.h"
+#include "transfer/fake_device.h"
+#include "transfer/send_text.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char SOH = 1;
+constexpr char STX = 2;
+constexpr char EOT = 4;
+constexpr char ACK = 6;
+constexpr char NAK = 21;
+constexpr char CAN = 24;
+constexpr char SUB = 26;
+const std::string kCan(1, CAN);
+const std::string kCanCan(2, CAN);
+const std::string kCommand = "XMODEM RECEIVE\r";
+
+std::string Block(uint8_t Number, std::string_view Data)
+{
+    std::string b;
+    b += SOH;
+    b += static_cast<char>(Number);
+    b += static_cast<char>(255 - Number);
+    b += Data;
+    uint8_t sum = 0;
+    for (char c : Data)
+        sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
+    b += static_cast<char>(sum);
+    return b;
+}
+
+std::string Visible(std::string_view S)
+{
+    std::string v;
+    for (unsigned char c : S) {
+        if (c >= 32 && c < 127)
+            v += static_cast<char>(c);
+        else
+            v += "<" + std::to_string(c) + ">";
+    }
+    return v;
+}
+
+// The window's side: dialogs, files, screen and message boxes.
+struct TFakeHost {
+    std::string UploadPath = "prog.bas";
+    std::string SavePath = "saved.bas";
+    bool UploadChosen = true;
+    bool SaveChosen = true;
+    bool WriteFails = false;
+    int UploadDialogs = 0;
+    int SaveDialogs = 0;
+    std::map<std::string, std::string> Files;
+    std::string Shown;
+    std::vector<std::string> Messages;
+
+    TXModemHost Host()
+    {
+        TXModemHost h;
+        h.ChooseUploadFile = [this](std::string& Path) {
+            ++UploadDialogs;
+            Path = UploadPath;
+            return UploadChosen;
+        };
+        h.ChooseSaveFile = [this](std::string& Path) {
+            ++SaveDialogs;
+            Path = SavePath;
+            return SaveChosen;
+        };
+        h.ReadFile = [this](const std::string& Path, std::string& Text) {
+            auto it = Files.find(Path);
+            if (it == Files.end())
+                return false;
+            Text = it->second;
+            return true;
+        };
+        h.WriteFile = [this](const std::string& Path, std::string_view Data) {
+            if (WriteFails)
+                return false;
+            Files[Path] = std::string(Data);
+            return true;
+        };
+        h.ShowText = [this](std::string_view Text) { Shown += Text; };
+        h.ShowMessage = [this](const std::string& Text) { Messages.push_back(Text); };
+        return h;
+    }
+};
+
+// A standard XModem receiver on the device, behind the device's preamble
+// (CAN answered by ACK, the command answered by NAK).
+struct TDeviceReceiver {
+    explicit TDeviceReceiver(TFakeDevice& Dev) : Dev(Dev)
+    {
+        Dev.OnSend = [this](std::string_view B) { OnSend(B); };
+    }
+
+    TFakeDevice& Dev;
+    bool AckCan = true;
+    bool NakCommand = true;
+    // The answer to try Try (0-based, counting every block received) of a
+    // block; empty: the standard check decides. "" as the answer: none.
+    std::function<std::optional<std::string>(int Try, uint8_t Number)> Answer;
+    std::function<std::optional<std::string>(int Eot)> EotAnswer;
+
+    std::string Data;
+    std::vector<int> Numbers;
+    int Tries = 0;
+    int Eots = 0;
+    bool GotCanCan = false;
+    uint8_t Expected = 1;
+
+    void OnSend(std::string_view B)
+    {
+        if (B == kCan) {
+            if (AckCan)
+                Dev.Reply(std::string(1, ACK));
+        } else if (B == kCommand) {
+            if (NakCommand)
+                Dev.Reply(std::string(1, NAK));
+        } else if (B == kCanCan) {
+            GotCanCan = true;
+        } else if (B.size() == 1 && B[0] == EOT) {
+            std::optional<std::string> a = EotAnswer ? EotAnswer(Eots) : std::nullopt;
+            ++Eots;
+            Dev.Reply(a ? *a : std::string(1, ACK));
+        } else if (B.size() == 132 && B[0] == SOH) {
+            const uint8_t number = static_cast<uint8_t>(B[1]);
+            Numbers.push_back(number);
+            std::optional<std::string> a = Answer ? Answer(Tries, number) : std::nullopt;
+            ++Tries;
+            if (a) {
+                Dev.Reply(*a);
+                return;
+            }
+            std::string_view data = B.substr(3, 128);
+            if (Block(number, data) != B) {
+                Dev.Reply(std::string(1, NAK));
+                return;
+            }
+            if (number == Expected) {
+                Data.append(data);
+                ++Expected;
+            }
+            Dev.Reply(std::string(1, ACK));
+        }
+    }
+};
+
+// A standard XModem sender on the device: starts on NAK, answers ACK with the
+// next block and NAK with the same one, ends with EOT.
+struct TDeviceSender {
+    TDeviceSender(TFakeDevice& Dev, std::string Data, char Pad = SUB) : Dev(Dev)
+    {
+        if (Data.size() % 128 != 0)
+            Data.append(128 - Data.size() % 128, Pad);
+        this->Data = std::move(Data);
+        Dev.OnSend = [this](std::string_view B) { OnSend(B); };
+    }
+
+    TFakeDevice& Dev;
+    std::string Data;
+    // What goes on the line for try Try of block Index (0-based); empty: the block.
+    std::function<std::optional<std::string>(int Index, int Try, const std::string& Block)> Line;
+    // Indices whose first ACK is lost: the sender resends after its time-out.
+    std::set<int> LoseFirstAck;
+    // Bytes the device sends before its first block.
+    std::string Preamble;
+
+    int Next = -1;  // the block on the line; -1 before the start
+    std::map<int, int> TriesOf;
+    bool EotSent = false;
+    bool Done = false;
+    bool GotCanCan = false;
+
+    int Blocks() const { return static_cast<int>(Data.size() / 128); }
+
+    void SendBlock(int Index)
+    {
+        if (Index >= Blocks()) {
+            EotSent = true;
+            Dev.Reply(std::string(1, EOT));
+            return;
+        }
+        const std::string b = Block(static_cast<uint8_t>(Index + 1), std::string_view(Data).substr(Index * 128, 128));
+        const int t = TriesOf[Index]++;
+        std::optional<std::string> l = Line ? Line(Index, t, b) : std::nullopt;
+        Dev.Reply(l ? *l : b);
+    }
+
+    void OnSend(std::string_view B)
+    {
+        if (B == kCanCan) {
+            GotCanCan = true;
+        } else if (B.size() == 1 && B[0] == NAK) {
+            if (Next < 0) {
+                Next = 0;
+                Dev.Reply(Preamble);
+            }
+            if (EotSent)
+                Dev.Reply(std::string(1, EOT));
+            else
+                SendBlock(Next);
+        } else if (B.size() == 1 && B[0] == ACK) {
+            if (EotSent) {
+                Done = true;
+                return;
+            }
+            if (LoseFirstAck.erase(Next) != 0) {
+                Dev.Reply("", 1000);  // its time-out passes
+                SendBlock(Next);
+                return;
+            }
+            SendBlock(++Next);
+        }
+    }
+};
+
+TXModemFlags UploadFlags()
+{
+    TXModemFlags f;
+    f.Pending = true;
+    f.ReceiveSeen = true;
+    return f;
+}
+
+TXModemFlags DownloadFlags()
+{
+    TXModemFlags f;
+    f.Pending = true;
+    f.SendSeen = true;
+    return f;
+}
+
+std::string Failed(std::string_view Direction, std::string_view Why)
+{
+    return MessageText({"XModem " + std::string(Direction) + " failed:", Why});
+}
+
+class XModemTest : public ::testing::Test {
+protected:
+    TFakeClock Clock;
+    TFakeDevice Dev{Clock};
+    TFakeHost Host;
+
+    void Run(TXModemFlags& Flags)
+    {
+        TXModem x(Dev, Host.Host(), Clock);
+        x.Run(Flags);
+    }
+    void Upload(std::string FileText)
+    {
+        Host.Files[Host.UploadPath] = std::move(FileText);
+        TXModemFlags f = UploadFlags();
+        Run(f);
+    }
+    void Download()
+    {
+        TXModemFlags f = DownloadFlags();
+        Run(f);
+    }
+    static std::string Prepared(std::string Text)
+    {
+        Text = TextAsLines(Text);
+        PrepareSendText(Text, false, true);
+        return Text;
+    }
+};
+
+// --- upload
+
+TEST_F(XModemTest, UploadOfPrint1ByteForByte)
+{
+    TDeviceReceiver device(Dev);
+    Upload("PRINT 1\n");
+
+    std::string block = std::string("\x01\x01\xFE") + "PRINT 1\r" + std::string(120, '\0') + "\xEB";
+    EXPECT_EQ(static_cast<uint8_t>(block.back()), 235);
+    EXPECT_EQ(Visible(Dev.Sent), Visible(kCan + kCommand + block + std::string(1, EOT)));
+    EXPECT_EQ(Host.Shown, "  128 \r  wait...\r");
+    EXPECT_EQ(Host.UploadDialogs, 1);
+    EXPECT_TRUE(Host.Messages.empty());
+    EXPECT_EQ(device.Data, "PRINT 1\r" + std::string(120, '\0'));
+}
+
+TEST_F(XModemTest, UploadNumbersBlocksModulo256)
+{
+    std::string text;
+    for (int i = 0; text.size() < 300 * 128 - 20; ++i)
+        text += std::to_string(i) + " PRINT \"" + std::string(i % 70, 'a') + "\"\n";
+    TDeviceReceiver device(Dev);
+    Upload(text);
+
+    const std::string sent = Prepared(text);
+    const size_t blocks = sent.size() / 128;
+    ASSERT_GT(blocks, 256u);
+    ASSERT_EQ(device.Numbers.size(), blocks);
+    for (size_t i = 0; i < blocks; ++i)
+        ASSERT_EQ(device.Numbers[i], (i + 1) % 256) << i;
+    EXPECT_EQ(device.Data, sent);
+    EXPECT_EQ(device.Eots, 1);
+    EXPECT_NE(Host.Shown.find("  128 \r  wait...\r"), std::string::npos);
+    EXPECT_TRUE(Host.Messages.empty());
+}
+
+TEST_F(XModemTest, UploadResendsWhatWasRefusedOrLost)
+{
+    TDeviceReceiver device(Dev);
+    // Block 2 is refused once and then left unanswered once; EOT is refused once.
+    device.Answer = [](int Try, uint8_t) -> std::optional<std::string> {
+        if (Try == 1)
+            return std::string(1, NAK);
+        if (Try == 2)
+            return std::string();
+        return std::nullopt;
+    };
+    device.EotAnswer = [](int Eot) -> std::optional<std::string> {
+        return Eot == 0 ? std::optional<std::string>(std::string(1, NAK)) : std::nullopt;
+    };
+    const std::string text = std::string(200, 'x') + "\n";
+    Upload(text);
+
+    EXPECT_EQ(device.Numbers, (std::vector<int>{1, 2, 2, 2}));
+    EXPECT_EQ(device.Eots, 2);
+    EXPECT_EQ(device.Data, Prepared(text));
+    EXPECT_TRUE(Host.Messages.empty());
+    EXPECT_FALSE(device.GotCanCan);
+}
+
+TEST_F(XModemTest, UploadTimeOuts)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TDeviceReceiver&)> Setup;
+        std::string SentAfterCan;  // what follows the first CAN
+        int64_t MinMs;             // at least this long
+        bool Message;
+    } cases[] = {
+        {"no ACK to the CAN", [](TDeviceReceiver& D) { D.AckCan = false; }, "", 3000, false},
+        {"no NAK to the command", [](TDeviceReceiver& D) { D.NakCommand = false; }, kCommand + kCanCan, 3000, true},
+        {"no answer to a block",
+         [](TDeviceReceiver& D) { D.Answer = [](int, uint8_t) { return std::optional<std::string>(""); }; },
+         "", 10 * 3000, true},
+        {"no answer to EOT",
+         [](TDeviceReceiver& D) { D.EotAnswer = [](int) { return std::optional<std::string>(""); }; },
+         "", 10 * 3000, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFakeClock clock;
+        TFakeDevice dev(clock);
+        TFakeHost host;
+        host.Files[host.UploadPath] = "PRINT 1\n";
+        TDeviceReceiver device(dev);
+        c.Setup(device);
+        TXModemFlags f = UploadFlags();
+        const TTick start = clock.T;
+        TXModem(dev, host.Host(), clock).Run(f);
+        const int64_t took = static_cast<int64_t>(clock.T - start);
+        EXPECT_GE(took, c.MinMs);
+        EXPECT_LT(took, c.MinMs + 3000);
+        EXPECT_FALSE(f.ReceiveSeen);
+        if (!c.SentAfterCan.empty()) {
+            EXPECT_EQ(Visible(dev.Sent), Visible(kCan + c.SentAfterCan));
+        }
+        EXPECT_TRUE(dev.Sent.ends_with(c.Message ? kCanCan : kCan)) << Visible(dev.Sent);
+        EXPECT_EQ(host.Messages.size(), c.Message ? 1u : 0u);
+        EXPECT_EQ(host.UploadDialogs, c.SentAfterCan.empty() && !c.Message ? 0 : 1);
+    }
+}
+
+TEST_F(XModemTest, UploadGivesUpAfterTenRefusals)
+{
+    TDeviceReceiver device(Dev);
+    device.Answer = [](int, uint8_t) { return std::optional<std::string>(std::string(1, NAK)); };
+    Upload("PRINT 1\n");
+
+    EXPECT_EQ(device.Numbers.size(), 10u);
+    EXPECT_TRUE(Dev.Sent.ends_with(Block(1, Prepared("PRINT 1\n")) + kCanCan));
+    EXPECT_EQ(device.Eots, 0);
+    EXPECT_EQ(Host.Shown, "  128 \r  wait...\r");
+    ASSERT_EQ(Host.Messages.size(), 1u);
+    EXPECT_EQ(Host.Messages[0], Failed("upload", "the device did not accept a block after 10 tries"));
+}
+
+TEST_F(XModemTest, UploadCancelledWhileWaitingForAnAnswer)
+{
+    TDeviceReceiver device(Dev);
+    TXModemFlags f = UploadFlags();
+    f.Cancel = true;  // a cancel before the tick does not count
+    // Ctrl+C arrives while the second block waits for its answer.
+    Dev.OnWait = [&] {
+        if (device.Numbers.size() == 2)
+            f.Cancel = true;
+    };
+    device.Answer = [](int Try, uint8_t) {
+        return Try == 1 ? std::optional<std::string>("") : std::nullopt;
+    };
+    Host.Files[Host.UploadPath] = std::string(1000, 'y');
+    Run(f);
+
+    EXPECT_EQ(device.Numbers, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(Dev.Sent.ends_with(kCanCan));
+    EXPECT_EQ(device.Eots, 0);
+    EXPECT_TRUE(Host.Messages.empty());
+    EXPECT_TRUE(Host.Shown.ends_with("  wait...\r"));
+    EXPECT_FALSE(f.ReceiveSeen);
+}
+
+TEST_F(XModemTest, UploadEndsWhenTheDeviceCancels)
+{
+    TDeviceReceiver device(Dev);
+    device.Answer = [](int, uint8_t) { return std::optional<std::string>(kCanCan); };
+    Upload("PRINT 1\n");
+
+    EXPECT_EQ(device.Numbers.size(), 1u);
+    EXPECT_FALSE(device.GotCanCan);
+    ASSERT_EQ(Host.Messages.size(), 1u);
+    EXPECT_EQ(Host.Messages[0], Failed("upload", "the device cancelled the transfer"));
+}
+
+TEST_F(XModemTest, UploadStopsWhenThePortCloses)
+{
+    TDeviceReceiver device(Dev);
+    device.Answer = [&](int, uint8_t) {
+        Dev.IsOnline = false;
+        return std::optional<std::string>("");
+    };
+    Upload(std::string(300, 'z'));
+
+    EXPECT_EQ(device.Numbers.size(), 1u);
+    EXPECT_TRUE(Dev.Sent.ends_with(Block(1, std::string(128, 'z'))));
+    ASSERT_EQ(Host.Messages.size(), 1u);
+    EXPECT_EQ(Host.Messages[0], Failed("upload", "the port was closed"));
+}
+
+TEST_F(XModemTest, UploadThatSendsNoBlock)
+{
+    struct TCase {
+        const char* Name;
+        bool Chosen;
+        bool Readable;
+        std::string Text;
+        std::vector<std::string> Messages;
+    } cases[] = {
+        {"dialog cancelled", false, true, "PRINT 1\n", {}},
+        {"unreadable file", true, false, "", {MessageText({"Exception reading from file prog.bas"})}},
+        {"empty file", true, true, "", {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFakeClock clock;
+        TFakeDevice dev(clock);
+        TFakeHost host;
+        host.UploadChosen = c.Chosen;
+        if (c.Readable)
+            host.Files[host.UploadPath] = c.Text;
+        TDeviceReceiver device(dev);
+        TXModemFlags f = UploadFlags();
+        TXModem(dev, host.Host(), clock).Run(f);
+        EXPECT_EQ(Visible(dev.Sent), Visible(kCan));
+        EXPECT_EQ(host.Messages, c.Messages);
+        EXPECT_EQ(host.Shown, "");
+        EXPECT_FALSE(f.ReceiveSeen);
+    }
+}
+
+// --- download
+
+TEST_F(XModemTest, DownloadSavesTheDataWithoutPadding)
+{
+    struct TCase {
+        const char* Name;
+        std::string Data;
+        char Pad;
+        std::string Saved;
+    } cases[] = {
+        {"NUL padding, CR LF kept once", "10 PRINT 1\r\n", '\0', "10 PRINT 1\r\n"},
+        {"SUB padding", "10 PRINT 1\r\n", SUB, "10 PRINT 1\r\n"},
+        {"no final CR LF gets one", "10 PRINT 1", SUB, "10 PRINT 1\r\n"},
+        {"lone CR gets CR LF", "10 PRINT 1\r", '\0', "10 PRINT 1\r\r\n"},
+        {"whole blocks, no padding", std::string(254, 'q') + "\r\n", '\0', std::string(254, 'q') + "\r\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFakeClock clock;
+        TFakeDevice dev(clock);
+        TFakeHost host;
+        TDeviceSender device(dev, c.Data, c.Pad);
+        TXModemFlags f = DownloadFlags();
+        TXModem(dev, host.Host(), clock).Run(f);
+        EXPECT_TRUE(device.Done);
+        EXPECT_EQ(Visible(host.Files[host.SavePath]), Visible(c.Saved));
+        EXPECT_TRUE(host.Messages.empty());
+        EXPECT_FALSE(f.SendSeen);
+    }
+}
+
+TEST_F(XModemTest, DownloadProgressAndWireBytes)
+{
+    TDeviceSender device(Dev, std::string(200, 'd') + "\r\n");
+    Download();
+
+    EXPECT_EQ(Visible(Dev.Sent), Visible(std::string(1, NAK) + std::string(3, ACK)));
+    EXPECT_EQ(Host.Shown, "  128\r  256\r                \r");
+    EXPECT_EQ(Host.SaveDialogs, 1);
+}
+
+TEST_F(XModemTest, DownloadOfEotAloneSavesCrLf)
+{
+    TDeviceSender device(Dev, "");
+    Download();
+    EXPECT_EQ(Host.Files[Host.SavePath], "\r\n");
+}
+
+TEST_F(XModemTest, DownloadIgnoresBytesBeforeTheFirstBlock)
+{
+    TDeviceSender device(Dev, "10 END\r\n");
+    device.Preamble = "XMODEM SEND\r\n" + std::string(1, NAK) + kCan + "\x03";
+    Download();
+    EXPECT_EQ(Host.Files[Host.SavePath], "10 END\r\n");
+    EXPECT_TRUE(Host.Messages.empty());
+}
+
+TEST_F(XModemTest, DownloadNumbersBlocksModulo256)
+{
+    std::string data;
+    for (int i = 0; data.size() < 300 * 128; ++i)
+        data += std::to_string(i * 10) + " REM " + std::string(i % 90, 'r') + "\r\n";
+    TDeviceSender device(Dev, data);
+    ASSERT_GT(device.Blocks(), 256);
+    Download();
+    EXPECT_EQ(Host.Files[Host.SavePath].size(), data.size());
+    EXPECT_TRUE(Host.Files[Host.SavePath] == data);
+    EXPECT_TRUE(Host.Messages.empty());
+}
+
+TEST_F(XModemTest, DownloadRecoversFromDamagedBlocks)
+{
+    const std::string data = std::string(300, 'm') + "\r\n";
+    struct TCase {
+        const char* Name;
+        std::function<void(TDeviceSender&)> Setup;
+        std::string Wire;  // what the terminal sends
+    } cases[] = {
+        {"bad checksum",
+         [](TDeviceSender& D) {
+             D.Line = [](int I, int T, const std::string& B) -> std::optional<std::string> {
+                 if (I == 1 && T == 0) {
+                     std::string b = B;
+                     b.back() = static_cast<char>(b.back() + 1);
+                     return b;
+                 }
+                 return std::nullopt;
+             };
+         },
+         "\x15\x06\x15\x06\x06\x06"},
+        {"bad complement",
+         [](TDeviceSender& D) {
+             D.Line = [](int I, int T, const std::string& B) -> std::optional<std::string> {
+                 if (I == 0 && T == 0) {
+                     std::string b = B;
+                     b[2] = 0;
+                     return b;
+                 }
+                 return std::nullopt;
+             };
+         },
+         "\x15\x15\x06\x06\x06\x06"},
+        {"short block",
+         [](TDeviceSender& D) {
+             D.Line = [](int I, int T, const std::string& B) -> std::optional<std::string> {
+                 if (I == 2 && T == 0)
+                     return B.substr(0, 60);
+                 return std::nullopt;
+             };
+         },
+         "\x15\x06\x06\x15\x06\x06"},
+        {"lost block",
+         [](TDeviceSender& D) {
+             D.Line = [](int I, int T, const std::string&) -> std::optional<std::string> {
+                 if (I == 1 && T == 0)
+                     return std::string();
+                 return std::nullopt;
+             };
+         },
+         "\x15\x06\x15\x06\x06\x06"},
+        {"lost ACK: the repeat is acknowledged, not appended",
+         [](TDeviceSender& D) { D.LoseFirstAck = {1}; }, "\x15\x06\x06\x06\x06\x06"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFakeClock clock;
+        TFakeDevice dev(clock);
+        TFakeHost host;
+        TDeviceSender device(dev, data);
+        c.Setup(device);
+        TXModemFlags f = DownloadFlags();
+        TXModem(dev, host.Host(), clock).Run(f);
+        EXPECT_TRUE(device.Done);
+        EXPECT_EQ(Visible(dev.Sent), Visible(c.Wire));
+        EXPECT_TRUE(host.Files[host.SavePath] == data);
+        EXPECT_TRUE(host.Messages.empty());
+    }
+}
+
+TEST_F(XModemTest, DownloadFailures)
+{
+    const std::string data = std::string(300, 'f') + "\r\n";
+    auto bad = [](std::function<std::optional<std::string>(int, int, const std::string&)> L) {
+        return [L](TDeviceSender& D) { D.Line = L; };
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void(TDeviceSender&)> Setup;
+        std::string Why;
+        bool TellDevice;
+    } cases[] = {
+        {"block out of sequence",
+         bad([](int I, int, const std::string& B) -> std::optional<std::string> {
+             if (I == 1)
+                 return Block(3, B.substr(3, 128));
+             return std::nullopt;
+         }),
+         "a block came out of sequence", true},
+        {"1K block",
+         bad([](int I, int, const std::string& B) -> std::optional<std::string> {
+             if (I == 1)
+                 return std::string(1, STX) + B.substr(1);
+             return std::nullopt;
+         }),
+         "1K blocks are not supported", true},
+        {"ten bad checksums",
+         bad([](int I, int, const std::string& B) -> std::optional<std::string> {
+             if (I == 1)
+                 return B.substr(0, 131) + "\x01";
+             return std::nullopt;
+         }),
+         "no good block came after 10 tries", true},
+        {"silent device",
+         bad([](int, int, const std::string&) -> std::optional<std::string> { return std::string(); }),
+         "no good block came after 10 tries", true},
+        {"device cancels",
+         bad([](int I, int, const std::string&) -> std::optional<std::string> {
+             if (I == 1)
+                 return kCanCan;
+             return std::nullopt;
+         }),
+         "the device cancelled the transfer", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFakeClock clock;
+        TFakeDevice dev(clock);
+        TFakeHost host;
+        TDeviceSender device(dev, data);
+        c.Setup(device);
+        TXModemFlags f = DownloadFlags();
+        TXModem(dev, host.Host(), clock).Run(f);
+        EXPECT_FALSE(device.Done);
+        EXPECT_EQ(device.GotCanCan, c.TellDevice);
+        EXPECT_EQ(host.SaveDialogs, 0);
+        EXPECT_TRUE(host.Files.empty());
+        ASSERT_EQ(host.Messages.size(), 1u);
+        EXPECT_EQ(host.Messages[0], Failed("download", c.Why));
+        EXPECT_TRUE(host.Shown.ends_with("                \r"));
+        EXPECT_FALSE(f.SendSeen);
+    }
+}
+
+TEST_F(XModemTest, DownloadCancelledSavesNothing)
+{
+    TDeviceSender device(Dev, std::string(1000, 'c'));
+    TXModemFlags f = DownloadFlags();
+    Dev.OnWait = [&] {
+        if (device.Next == 2)
+            f.Cancel = true;
+    };
+    Run(f);
+
+    EXPECT_TRUE(device.GotCanCan);
+    EXPECT_EQ(Visible(Dev.Sent), Visible("\x15\x06\x06" + kCanCan));
+    EXPECT_EQ(Host.SaveDialogs, 0);
+    EXPECT_TRUE(Host.Messages.empty());
+    EXPECT_TRUE(Host.Shown.ends_with("  256\r                \r"));
+}
+
+TEST_F(XModemTest, DownloadNotSaved)
+{
+    {
+        TDeviceSender device(Dev, "10 END\r\n");
+        Host.SaveChosen = false;
+        Download();
+        EXPECT_TRUE(device.Done);
+        EXPECT_EQ(Host.SaveDialogs, 1);
+        EXPECT_TRUE(Host.Files.empty());
+        EXPECT_TRUE(Host.Messages.empty());
+    }
+    {
+        TFakeClock clock;
+        TFakeDevice dev(clock);
+        TFakeHost host;
+        host.WriteFails = true;
+        TDeviceSender device(dev, "10 END\r\n");
+        TXModemFlags f = DownloadFlags();
+        TXModem(dev, host.Host(), clock).Run(f);
+        EXPECT_EQ(host.Messages, std::vector<std::string>{MessageText({"Exception writing to file saved.bas"})});
+    }
+}
+
+TEST_F(XModemTest, DownloadStopsWhenThePortCloses)
+{
+    TDeviceSender device(Dev, std::string(1000, 'p'));
+    Dev.OnWait = [&] {
+        if (device.Next == 3)
+            Dev.IsOnline = false;
+    };
+    Download();
+    EXPECT_EQ(Visible(Dev.Sent), Visible("\x15\x06\x06\x06"));
+    EXPECT_EQ(Host.SaveDialogs, 0);
+    EXPECT_EQ(Host.Messages, std::vector<std::string>{Failed("download", "the port was closed")});
+}
+
+// --- both directions
+
+TEST_F(XModemTest, BothAnnouncementsUploadFirst)
+{
+    // One device that receives first and then sends.
+    TDeviceReceiver receiver(Dev);
+    TDeviceSender sender(Dev, "20 PRINT 2\r\n");
+    bool sending = false;
+    Dev.OnSend = [&](std::string_view B) {
+        if (!sending && B.size() == 1 && B[0] == NAK)
+            sending = true;
+        if (sending)
+            sender.OnSend(B);
+        else
+            receiver.OnSend(B);
+    };
+    Host.Files[Host.UploadPath] = "10 PRINT 1\n";
+    TXModemFlags f;
+    f.Pending = f.ReceiveSeen = f.SendSeen = f.Cancel = true;
+    bool runningSeen = false;
+    Dev.OnWait = [&] { runningSeen = runningSeen || f.Running; };
+    Run(f);
+
+    EXPECT_EQ(receiver.Data, Prepared("10 PRINT 1\n"));
+    EXPECT_EQ(receiver.Eots, 1);
+    EXPECT_TRUE(sender.Done);
+    EXPECT_EQ(Host.Files[Host.SavePath], "20 PRINT 2\r\n");
+    EXPECT_LT(Host.Shown.find("wait..."), Host.Shown.find("                \r"));
+    EXPECT_TRUE(runningSeen);
+    EXPECT_FALSE(f.Pending || f.ReceiveSeen || f.SendSeen || f.Cancel || f.Running);
+}
+
+// Slow lines: every wait allows the line time of what was just sent, and the
+// bytes of a block may come a character time apart.
+TEST_F(XModemTest, SlowLines)
+{
+    for (int32_t baud : {300, 110}) {
+        SCOPED_TRACE(baud);
+        {
+            TFakeClock clock;
+            TFakeDevice dev(clock, baud);
+            TFakeHost host;
+            host.Files[host.UploadPath] = std::string(300, 's');
+            TDeviceReceiver device(dev);
+            TXModemFlags f = UploadFlags();
+            TXModem(dev, host.Host(), clock).Run(f);
+            EXPECT_EQ(device.Numbers, (std::vector<int>{1, 2, 3}));
+            EXPECT_EQ(device.Eots, 1);
+            EXPECT_TRUE(host.Messages.empty());
+        }
+        {
+            TFakeClock clock;
+            TFakeDevice dev(clock, baud);
+            TFakeHost host;
+            TDeviceSender device(dev, std::string(300, 's') + "\r\n");
+            TXModemFlags f = DownloadFlags();
+            TXModem(dev, host.Host(), clock).Run(f);
+            EXPECT_TRUE(device.Done);
+            EXPECT_EQ(Visible(dev.Sent), Visible("\x15\x06\x06\x06\x06"));
+            EXPECT_EQ(host.Files[host.SavePath], std::string(300, 's') + "\r\n");
+        }
+    }
+}
+
+} // namespace
