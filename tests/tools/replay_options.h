@@ -1,0 +1,23 @@
+#pragma once
+// The command line of kolvane-replay.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct TReplayOptions {
+    bool Online = false;       // the port counts as open: replies are queued
+    bool Paste = false;        // a paste counts as running: no replies
+    int32_t DiagMode = 0;
+    int32_t DimMode = 0;
+    std::string FontFamily = "Monospace";
+    int32_t FontPixels = 16;
+    std::string PngDir;        // empty: no pictures
+    std::string InputFile;     // empty: standard input
+};
+
+// The options, or nothing with Error set.
+std::optional<TReplayOptions> ParseReplayOptions(const std::vector<std::string>& Args, std::string& Error);
+
+extern const char* const kReplayUsage;

@@ -1,0 +1,40 @@
+#pragma once
+// The program's receive road without the window: an engine, a serial link
+// that is never opened and the paste state, driven by whatever source of
+// device bytes the tool reads.
+
+#include "common/error_mailbox.h"
+#include "common/paste_state.h"
+#include "replay_options.h"
+#include "serial/serial_link.h"
+#include "terminal/terminal.h"
+
+#include <string>
+#include <string_view>
+
+class TReplayRoad {
+public:
+    explicit TReplayRoad(const TReplayOptions& Options);
+
+    // Received bytes as the main loop takes them from the receive ring: ENQ
+    // is answered with ACK while online and no paste runs, and never shown;
+    // every other byte goes through the VT and graphics interpreters to the
+    // screen. What the engine queued for the device is collected at once.
+    void Pump(std::string_view Bytes);
+
+    // The report on the final state, lines ended by LF.
+    std::string Report() const;
+    // text.png, gfx.png and screen.png in Dir; false with Error set when one
+    // cannot be written.
+    bool WritePictures(const std::string& Dir, std::string& Error) const;
+
+private:
+    // Takes what the engine queued, as the serial worker would.
+    void CollectSent();
+
+    TErrorMailbox Errors;
+    TSerialLink Link;
+    TPasteState Paste;
+    TTerminal Term;
+    std::string Sent;
+};
