@@ -1,0 +1,134 @@
+#include "dialogs/port_discovery.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+
+namespace {
+
+// Driver names of the standard UART driver. Kernels from 6.5 on link a
+// standard port's device to the serial core's base driver "port" instead of
+// "serial8250"; both register every possible port, with or without hardware
+// behind it, so both need the probe.
+bool IsStandardUartDriver(const std::string& Driver)
+{
+    return Driver == "serial8250" || Driver == "port";
+}
+
+// The last path component of a symbolic link's target; empty when the link
+// cannot be read.
+std::string LinkTargetName(const std::string& Path)
+{
+    char buf[4096];
+    const ssize_t n = readlink(Path.c_str(), buf, sizeof buf);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof buf)
+        return {};
+    const std::string target(buf, static_cast<size_t>(n));
+    const size_t slash = target.rfind('/');
+    return slash == std::string::npos ? target : target.substr(slash + 1);
+}
+
+// The shorter text gets zeros in front of its trailing digit run (or at its
+// end when it has none) until both are equally long.
+void PadToLength(std::string& S, size_t Length)
+{
+    if (S.size() >= Length)
+        return;
+    size_t run = S.size();
+    while (run > 0 && S[run - 1] >= '0' && S[run - 1] <= '9')
+        --run;
+    S.insert(run, Length - S.size(), '0');
+}
+
+// 1-based position of "ttyS", 0 when absent.
+size_t TtySPosition(const std::string& S)
+{
+    const size_t p = S.find("ttyS");
+    return p == std::string::npos ? 0 : p + 1;
+}
+
+} // namespace
+
+bool ProbeUart(const std::string& DevicePath)
+{
+    const int fd = open(DevicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    serial_struct info{};
+    const bool present = ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type != 0;
+    close(fd);
+    return present;
+}
+
+bool IsSerialPort(const std::string& Name, const TPortDiscovery& Where)
+{
+    if (Name.empty() || Name == "." || Name == "..")
+        return false;
+    const std::string device = Where.TtyClassDir + "/" + Name + "/device";
+    const std::string driver = device + "/driver";
+    struct stat st {};
+    if (stat(driver.c_str(), &st) != 0)
+        return false;
+    // Virtual consoles and pseudo-terminals have no device link; a plain
+    // folder there is not a port either.
+    if (lstat(device.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return false;
+    if (!IsStandardUartDriver(LinkTargetName(driver)))
+        return true;
+    return Where.Probe && Where.Probe(Where.DevDir + "/" + Name);
+}
+
+void ListSerialPorts(std::vector<std::string>& List, const TPortDiscovery& Where)
+{
+    List.clear();
+    if (DIR* dir = opendir(Where.TtyClassDir.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (IsSerialPort(name, Where))
+                List.push_back(Where.DevDir + "/" + name);
+        }
+        closedir(dir);
+    }
+    if (List.empty()) {
+        List.push_back(NoPortsEntry);
+        return;
+    }
+    SortPortList(List);
+}
+
+bool PortBelongsAfter(const std::string& A, const std::string& B)
+{
+    std::string a = A;
+    std::string b = B;
+    PadToLength(a, b.size());
+    PadToLength(b, a.size());
+    const size_t pa = TtySPosition(a);
+    const size_t pb = TtySPosition(b);
+    if (pa != 0 && pb == 0)
+        return true;
+    return pa == pb && a > b; // std::string compares unsigned byte values
+}
+
+void SortPortList(std::vector<std::string>& List)
+{
+    // The order is not transitive for every set of names, so the passes are
+    // capped: a consistent list is sorted within List.size() passes, and odd
+    // names can then never keep the scan going for ever.
+    const size_t maxPasses = List.size() + 1;
+    for (size_t pass = 0; pass < maxPasses; ++pass) {
+        bool exchanged = false;
+        for (size_t i = 0; i + 1 < List.size(); ++i) {
+            if (PortBelongsAfter(List[i], List[i + 1])) {
+                std::swap(List[i], List[i + 1]);
+                exchanged = true;
+            }
+        }
+        if (!exchanged)
+            break;
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Finding the machine's serial ports from the kernel's tty class folder.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The single entry of a scan that found nothing; the connect dialog compares
+// the chosen text with it character for character.
+inline const std::string NoPortsEntry = "  - no ports found -  ";
+
+// Opens the device read-write, non-blocking and not as the controlling
+// terminal and asks the serial driver for its port information: true when
+// the request succeeds and the port type is not 0 (a UART is present).
+bool ProbeUart(const std::string& DevicePath);
+
+// Where a scan looks and how it asks a standard UART whether hardware is
+// behind it; the program uses the defaults, tests a fake tree.
+struct TPortDiscovery {
+    std::string TtyClassDir = "/sys/class/tty";
+    std::string DevDir = "/dev";
+    std::function<bool(const std::string& DevicePath)> Probe = ProbeUart;
+};
+
+// Whether the tty name (an entry of TtyClassDir) stands for a usable serial
+// port. Every failing file-system or device call counts as "no".
+bool IsSerialPort(const std::string& Name, const TPortDiscovery& Where = {});
+
+// Replaces List with the device paths (DevDir + "/" + name) of the serial
+// ports in sorted order, or with NoPortsEntry alone.
+void ListSerialPorts(std::vector<std::string>& List, const TPortDiscovery& Where = {});
+
+// The sort order: true when A belongs after B. Names without "ttyS" come
+// first; numeric suffixes compare as numbers (the shorter text is padded with
+// zeros in front of its trailing digits). Not a strict weak ordering.
+bool PortBelongsAfter(const std::string& A, const std::string& B);
+
+// Passes of neighbour exchanges by PortBelongsAfter until a pass exchanges
+// nothing; entries that compare equal keep their order.
+void SortPortList(std::vector<std::string>& List);
