@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -735,6 +736,107 @@ TEST(VtInsertDelete, LinesOutsideTheRegionChangeNothing)
             EXPECT_EQ(two.Fast.Interpret(kCsi + seq + "ab"), "ab");
             two.ExpectSame();
         }
+    }
+}
+
+// --- the whole receive road: what a rejected or executed sequence leaves on the screen
+
+TEST(VtRoad, SequencesReachTheScreenAsTheyShould)
+{
+    struct Case {
+        const char* Name;
+        std::string In;
+        std::string Row1; // the start of row 1
+        int32_t Col;
+    };
+    const Case cases[] = {
+        {"position then overwrite", "abc" + kCsi + "1;2HX", "aXc ", 3},
+        {"a CR ends a sequence and still acts", kCsi + "1\rZ", "Z1 ", 2},
+        {"an ESC ends a sequence; what follows is text", kCsi + "1" + kCsi + "2J", "[1[2J ", 6},
+        {"insert mode", "abcdef" + kCsi + "1;3H" + kCsi + "4hXY", "abXYcdef ", 5},
+        {"insert mode ended", "abcdef" + kCsi + "1;3H" + kCsi + "4h" + kCsi + "4lXY", "abXYef ", 5},
+        {"delete characters", "abcdef" + kCsi + "1;2H" + kCsi + "2P", "adef ", 2},
+        {"insert characters", "abcdef" + kCsi + "1;2H" + kCsi + "2@", "a  bcdef ", 2},
+        {"huge delete", "abcdef" + kCsi + "1;2H" + kCsi + "2147483647P", "a    ", 2},
+        {"rejected x", kEsc + "xy", "xy ", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestTerminal t;
+        for (unsigned char b : c.In)
+            t.Term.Feed(b);
+        EXPECT_EQ(t.ShadowRow(1).substr(0, c.Row1.size()), c.Row1);
+        EXPECT_EQ(t.Term.Cursor.CurCol, c.Col);
+        EXPECT_EQ(t.Term.Cursor.CurRow, 1);
+    }
+}
+
+// --- random streams: nothing vanishes, the state stays in its ranges
+
+TEST(VtRandom, EveryByteComesBackOrBelongsToAnExecutedSequence)
+{
+    TTestTerminal t;
+    t.Link.ConnState = kConnOpen;
+    // Mostly well-formed sequences with random parameters, mixed with
+    // random bytes that cut into them.
+    uint32_t seed = 2024;
+    auto next = [&seed](uint32_t Range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % Range;
+    };
+    const std::string finals = "ABCDHfJKLMPX@mnrhl";
+    const std::string escFinals = "78DEMx[";
+    const char* const modes[] = {"4", "?9", "?1000", "?1006", "?1015", "?25"};
+    std::string stream;
+    while (stream.size() < 400000) {
+        const uint32_t kind = next(10);
+        if (kind < 6) {
+            stream += kCsi;
+            if (next(4) == 0)
+                stream += "?";
+            const uint32_t fields = next(4);
+            for (uint32_t f = 0; f < fields; ++f) {
+                if (f)
+                    stream += ";";
+                stream += next(8) == 0 ? "2147483647" : std::to_string(next(30));
+            }
+            stream += finals[next(static_cast<uint32_t>(finals.size()))];
+        } else if (kind == 6) {
+            stream += kCsi + modes[next(6)] + (next(2) ? "h" : "l");
+        } else if (kind == 7) {
+            stream += kEsc + escFinals[next(static_cast<uint32_t>(escFinals.size()))];
+        } else {
+            for (uint32_t k = next(6); k > 0; --k)
+                stream += static_cast<char>(next(256));
+        }
+    }
+    std::string held; // the bytes of the sequence being collected
+    const int32_t allowedMouse[] = {0, 1, 16, 256, 257, 272, 4096, 4097, 4112};
+    for (unsigned char b : stream) {
+        const bool wasCollecting = t.Term.Vt.InEscape;
+        const std::string out = t.Term.Vt.VTInterpret(b).Str();
+        if (t.Term.Vt.InEscape) {
+            ASSERT_EQ(out, "");
+            held += static_cast<char>(b);
+            ASSERT_LE(held.size(), 250u);
+        } else if (!wasCollecting && b != 27) {
+            ASSERT_EQ(out, std::string(1, static_cast<char>(b)));
+        } else {
+            held += static_cast<char>(b);
+            // Executed: nothing comes back; rejected: all of it, ESC first.
+            ASSERT_TRUE(out.empty() || out == held) << Visible(held) << " gave " << Visible(out);
+            ASSERT_EQ(held[0], '\x1b');
+            held.clear();
+        }
+        const TCursorState& c = t.Term.Cursor;
+        ASSERT_TRUE(c.CurCol >= 1 && c.CurCol <= 80 && c.CurRow >= 1 && c.CurRow <= 24);
+        ASSERT_TRUE(c.ScrollTop >= 1 && c.ScrollTop < c.ScrollBottom && c.ScrollBottom <= 24);
+        ASSERT_NE(std::find(std::begin(allowedMouse), std::end(allowedMouse), t.Term.MouseMode),
+                  std::end(allowedMouse));
+        ASSERT_TRUE(t.Term.Attr.FgIndex >= 0 && t.Term.Attr.FgIndex <= 7);
+        ASSERT_TRUE(t.Term.Attr.BgIndex >= 0 && t.Term.Attr.BgIndex <= 7);
+        // No worker drains the ring; a full one would make reports wait.
+        t.Link.TxRing.Tail.store(t.Link.TxRing.Head.load());
     }
 }
 
