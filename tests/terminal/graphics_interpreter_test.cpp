@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,40 @@ TEST(GfxInterpret, HugeNumbersFinish)
     };
     for (const char* c : commands)
         EXPECT_EQ(rig.Command(c), "") << c;
+}
+
+// Random commands with numbers anywhere in the 32-bit range and beyond, mixed
+// with stray bytes: everything finishes, and whatever comes back is either
+// one passed byte or a whole rejected command.
+TEST(GfxInterpret, RandomCommandsAndBytes)
+{
+    TGfxRig rig(200, 120);
+    std::mt19937 random(99);
+    const char* words[] = {"CLEAR", "INK", "LINE", "PLOT", "ARC", "FILL", "MOVETO", "DRAWTO", "SCROLL", "?",
+                           "c", "i", "l", "p", "a", "f", "m", "d", "s", "X"};
+    const std::vector<std::string> edges = {"0", "1", "-1", "2147483647", "-2147483648", "2147483648", "1e9",
+                                            "-1e9", "3.7", "1e400", "nan", "65535", "-65536", "300", "100"};
+    auto number = [&]() -> std::string {
+        if (random() % 2)
+            return edges[random() % edges.size()];
+        return std::to_string(static_cast<int>(random() % 400) - 100);
+    };
+    for (int n = 0; n < 2000; ++n) {
+        std::string text = words[random() % 20];
+        const int count = static_cast<int>(random() % 8);
+        for (int i = 0; i < count; ++i)
+            text += (random() % 3 ? " " : ",") + number();
+        if (random() % 10 == 0)
+            text.insert(random() % (text.size() + 1), 1, static_cast<char>(random() % 256));
+        // The closing CR twice ends anything a stray DLE left open.
+        const std::string bytes = DLE + text + "\r\r";
+        for (const char c : bytes) {
+            const std::string piece = rig.Gfx.GfxInterpret(static_cast<uint8_t>(c)).Str();
+            if (!piece.empty()) {
+                EXPECT_NE(bytes.find(piece), std::string::npos) << text;
+            }
+        }
+    }
 }
 
 } // namespace

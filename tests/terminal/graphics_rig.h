@@ -60,8 +60,14 @@ struct TGfxRig {
         return bytes;
     }
 
-    // The stored value, not QImage's unpremultiplied reading of it.
-    uint32_t At(int X, int Y) const { return reinterpret_cast<const uint32_t*>(Layer.constScanLine(Y))[X]; }
+    // The stored value, not QImage's unpremultiplied reading of it; outside
+    // the layer black.
+    uint32_t At(int X, int Y) const
+    {
+        if (X < 0 || Y < 0 || X >= Layer.width() || Y >= Layer.height())
+            return kBlack;
+        return reinterpret_cast<const uint32_t*>(Layer.constScanLine(Y))[X];
+    }
     int Count(uint32_t P) const
     {
         int n = 0;
