@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -253,7 +254,7 @@ struct TRay {
 
 TRay CompassRay(float Deg)
 {
-    const auto a = static_cast<float>(static_cast<double>(Deg) * M_PI / 180.0 - M_PI / 2.0);
+    const auto a = static_cast<float>(static_cast<double>(Deg) * std::numbers::pi / 180.0 - std::numbers::pi / 2.0);
     return {static_cast<int64_t>(std::trunc(1000.0 * std::cos(static_cast<double>(a)))),
             static_cast<int64_t>(std::trunc(1000.0 * std::sin(static_cast<double>(a))))};
 }

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -205,7 +206,7 @@ TEST(GfxLine, WidePenIsARoundDotAtAPoint)
     TGfxRig rig;
     rig.Gfx.GfxInk(255, 0, 0, 101);
     rig.Gfx.GfxLine(320, 192, 320, 192);
-    const double area = M_PI * 50.5 * 50.5;
+    const double area = std::numbers::pi * 50.5 * 50.5;
     EXPECT_NEAR(rig.Count(kRed), area, area * 0.02);
     for (int y = 0; y < 384; ++y)
         for (int x = 0; x < 640; ++x)
