@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -45,6 +46,8 @@ public:
         size_t done = 0;
         while (done < Bytes.size()) {
             const ssize_t n = write(Master, Bytes.data() + done, Bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
             if (n <= 0)
                 return false;
             done += static_cast<size_t>(n);

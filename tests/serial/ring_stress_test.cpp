@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -23,15 +24,28 @@ TEST(RingStress, ReceivedMegabytesArriveWholeAndInOrder)
     ASSERT_EQ(link.ConnState.load(), kConnOpen);
 
     constexpr size_t kTotal = 4u << 20;  // 16 trips round the receive ring
+    // The device keeps at most this much ahead of the consumer: a pty can
+    // hand the worker more in one pass than the ring holds, and a full ring
+    // drops bytes by design. Loss here would be the rings' fault alone.
+    constexpr size_t kLead = 96u << 10;
+    constexpr size_t kBlock = 8u << 10;
     const std::string sent = Pattern(kTotal, 3);
-    std::thread feeder([&] { device.Send(sent); });
+    std::atomic<size_t> consumed{0};
+    bool fed = true;
+    std::thread feeder([&] {
+        for (size_t at = 0; at < kTotal && fed; at += kBlock) {
+            if (!WaitUntil([&] { return at - consumed.load() < kLead; }, 10000))
+                fed = false;
+            fed = fed && device.Send(sent.substr(at, kBlock));
+        }
+    });
 
     // Drains as the receive pump does: everything that waits, then a nap.
     std::string got;
     got.reserve(kTotal);
     TRxRing& ring = link.RxRing;
     const TTick start = NowTick();
-    while (got.size() < kTotal && ElapsedMs(start) < 60000) {
+    while (got.size() < kTotal && ElapsedMs(start) < 30000) {
         const int32_t head = ring.Head.load(std::memory_order_acquire);
         int32_t tail = ring.Tail.load(std::memory_order_relaxed);
         while (tail != head) {
@@ -39,9 +53,12 @@ TEST(RingStress, ReceivedMegabytesArriveWholeAndInOrder)
             tail = TRxRing::Next(tail);
         }
         ring.Tail.store(tail, std::memory_order_release);
+        consumed.store(got.size());
         SleepMs(2);
     }
     feeder.join();
+    EXPECT_TRUE(fed);
+    EXPECT_EQ(link.ConnState.load(), kConnOpen);
     link.ClosePort();
 
     ASSERT_EQ(got.size(), kTotal);
