@@ -88,6 +88,13 @@ struct TTermRig {
         return bytes;
     }
 
+    // Takes everything queued, as the serial worker would.
+    void Drain()
+    {
+        Link.ApplyTxDiscard();
+        Link.TxRing.Tail.store(Link.TxRing.Head.load());
+    }
+
     TErrorMailbox Errors;
     TSerialLink Link;
     TPasteState Paste;

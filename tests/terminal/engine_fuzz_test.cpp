@@ -1,0 +1,158 @@
+// Megabytes of random and structured device bytes through the whole receive
+// road: nothing may crash or hang, and the state must stay inside its
+// ranges whatever arrives.
+
+#include "terminal_rig.h"
+
+#include <random>
+
+namespace {
+
+[[maybe_unused]] auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
+
+// Numbers a device could send: small, at the edges of the screen and of
+// the layer, and at the edges of 32 bits and beyond.
+std::string Number(std::mt19937& Rng)
+{
+    static const char* const edges[] = {"0", "1", "24", "25", "80", "81", "-1", "799", "2147483647",
+                                        "2147483648", "-2147483648", "-2147483649", "99999999999999999999",
+                                        "1e9", "1e40", "-1e40", "inf", "nan", "+5", "0.5", "", "007"};
+    if (Rng() % 3 == 0)
+        return edges[Rng() % std::size(edges)];
+    return std::to_string(static_cast<int>(Rng() % 900) - 50);
+}
+
+std::string StructuredPiece(std::mt19937& Rng)
+{
+    static const char* const csiFinals = "ABCDHfJKLMP@XmnrhlSTZq";
+    static const char* const keywords[] = {"CLEAR", "INK", "LINE", "PLOT", "ARC", "FILL", "MOVETO", "DRAWTO",
+                                           "SCROLL", "c", "i", "l", "p", "a", "f", "m", "d", "s", "?", "X"};
+    switch (Rng() % 10) {
+    case 0:
+    case 1: {
+        std::string s = "\x1b[";
+        if (Rng() % 4 == 0)
+            s += '?';
+        for (int n = static_cast<int>(Rng() % 4); n > 0; --n)
+            s += Number(Rng) + (n > 1 ? ";" : "");
+        return s + csiFinals[Rng() % 22];
+    }
+    case 2: {
+        std::string s = "\x10";
+        s += keywords[Rng() % std::size(keywords)];
+        for (int n = static_cast<int>(Rng() % 8); n > 0; --n)
+            s += (Rng() % 2 ? " " : ",") + Number(Rng);
+        return s + (Rng() % 10 ? "\r" : "") + (Rng() % 2 ? "\n" : "");
+    }
+    case 3:
+        return std::string("\x1b") + "78DEM[x"[Rng() % 7];
+    case 4:
+        return "\r\n";
+    case 5:
+        return std::string(1, "\t\b\x07\x0b\x0c\x05\x00\x7f"[Rng() % 8]);
+    default: {
+        std::string s;
+        for (int n = static_cast<int>(Rng() % 60); n > 0; --n)
+            s += static_cast<char>(32 + Rng() % 224);
+        return s;
+    }
+    }
+}
+
+void ExpectSane(const TTermRig& R)
+{
+    const auto& c = R.Term.Cursor;
+    ASSERT_GE(c.CurCol, 1);
+    ASSERT_LE(c.CurCol, 81);
+    ASSERT_GE(c.CurRow, 1);
+    ASSERT_LE(c.CurRow, 24);
+    ASSERT_GE(c.ScrollTop, 1);
+    ASSERT_LT(c.ScrollTop, c.ScrollBottom);
+    ASSERT_LE(c.ScrollBottom, 24);
+    ASSERT_GE(R.Term.Attr.FgIndex, 0);
+    ASSERT_LE(R.Term.Attr.FgIndex, 7);
+    ASSERT_GE(R.Term.Attr.BgIndex, 0);
+    ASSERT_LE(R.Term.Attr.BgIndex, 7);
+    ASSERT_LE(R.Term.BellCount.load(), 16);
+    const int m = R.Term.MouseMode;
+    ASSERT_TRUE(m == 0 || m == 1 || m == 16 || m == 256 || m == 257 || m == 272 || m == 4096 || m == 4097 ||
+                m == 4112)
+        << m;
+    for (int r = 1; r <= kScreenRows; ++r)
+        for (int col = 1; col <= kScreenCols; ++col)
+            ASSERT_TRUE(R.Term.TextShadow[r][col] >= 32 && R.Term.TextShadow[r][col] <= 126);
+    ASSERT_EQ(R.Term.Image1.size(), QSize(R.Term.TextAreaWidth(), R.Term.TextAreaHeight()));
+    ASSERT_EQ(R.Term.Image2.size(), R.Term.Image1.size());
+}
+
+// Plays Bytes in chunks of random size, each inside a batch as the main
+// loop does, taking replies as the serial worker would.
+void Play(TTermRig& R, const std::string& Bytes, std::mt19937& Rng)
+{
+    for (size_t pos = 0; pos < Bytes.size();) {
+        const size_t n = std::min<size_t>(Bytes.size() - pos, 1 + Rng() % 4000);
+        {
+            TTerminalBatch batch(R.Term);
+            for (size_t i = pos; i < pos + n; ++i) {
+                R.Term.Feed(static_cast<uint8_t>(Bytes[i]));
+                R.Drain();
+            }
+        }
+        pos += n;
+        R.Term.BellCount.store(0);
+        ExpectSane(R);
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+struct TFuzzRig : TTermRig {
+    TFuzzRig()
+    {
+        Link.ConnState.store(kConnOpen); // replies are queued too
+        Term.SetDiagOut(Null);
+        Link.DiagMode.store(2);
+    }
+    ~TFuzzRig() { std::fclose(Null); }
+    std::FILE* Null = std::fopen("/dev/null", "w");
+};
+
+TEST(EngineFuzz, RandomBytes)
+{
+    std::mt19937 rng(1);
+    std::string bytes(2 << 20, '\0');
+    for (char& b : bytes)
+        b = static_cast<char>(rng());
+    TFuzzRig r;
+    Play(r, bytes, rng);
+}
+
+TEST(EngineFuzz, StructuredBytes)
+{
+    std::mt19937 rng(2);
+    std::string bytes;
+    while (bytes.size() < (2u << 20))
+        bytes += StructuredPiece(rng);
+    TFuzzRig r;
+    Play(r, bytes, rng);
+}
+
+// Some fonts give cells whose glyphs spill far; drawing must still stay
+// inside the layer.
+TEST(EngineFuzz, StructuredBytesAtOtherFonts)
+{
+    for (const int px : {6, 31}) {
+        std::mt19937 rng(static_cast<unsigned>(px));
+        std::string bytes;
+        while (bytes.size() < (256u << 10))
+            bytes += StructuredPiece(rng);
+        TFuzzRig r;
+        QFont font("DejaVu Sans Mono");
+        font.setPixelSize(px);
+        r.Term.SetScreenFont(font);
+        r.Term.ResetTerminal(1);
+        Play(r, bytes, rng);
+    }
+}
+
+} // namespace
