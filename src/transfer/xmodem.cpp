@@ -300,21 +300,22 @@ void TXModem::Download()
     bool anyBlock = false;
     int32_t badTries = 0;
     bool lastWasCan = false;
+    // The device's next block is due this long after our answer; stray
+    // bytes do not extend the wait.
+    const int64_t waitMs = AnswerMs(1);
     TTick waitStart = Clock.Now();
-    int64_t waitMs = AnswerMs(1);
 
-    // Answers the current block (or the lack of one) and starts the wait for
-    // the next; false when the tries are used up.
     auto fail = [this](TWait Why, std::string_view Failure) {
         Show(kClearProgress);
         EndTransfer(Why, "download", Failure);
     };
+    // Answers the current block (or the lack of one) and starts the wait for
+    // the next; false when the tries are used up.
     auto answer = [&](uint8_t Reply, bool Bad) {
         if (Bad && ++badTries >= kMaxTries)
             return false;
         Link.Send(ByteText(Reply));
         waitStart = Clock.Now();
-        waitMs = AnswerMs(1);
         lastWasCan = false;
         return true;
     };
