@@ -37,7 +37,9 @@ class TSerialLink {
 public:
     // Pump: processes the GUI thread's pending events while GetRxByte and
     // WaitForByte wait (QCoreApplication::processEvents in the program; tests
-    // may pass a short sleep). Clock: the millisecond clock of the time-outs.
+    // may pass a short sleep). It need not block: after each call that leaves
+    // RxRing empty the link sleeps 1 ms. Clock: the millisecond clock of the
+    // time-outs (the pass handshake always uses real time).
     explicit TSerialLink(TErrorMailbox& Errors, std::function<void()> Pump = {},
                          const TClock& Clock = TClock::Real());
     ~TSerialLink();
@@ -51,8 +53,9 @@ public:
     // Empties RxRing from its consumer's side: Tail := Head.
     void DiscardRx();
     // Asks the worker, the consumer of TxRing, to drop every byte queued so
-    // far; it does so before it next copies a chunk. Bytes queued after this
-    // call are kept.
+    // far; it does so in its next pass, before it copies another chunk, so a
+    // write under way is never undercut. Bytes queued after this call are
+    // kept.
     void RequestTxDiscard();
     // Worker side of RequestTxDiscard: moves Tail to the requested mark
     // unless the bytes up to it were sent already.
