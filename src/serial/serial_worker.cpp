@@ -1,5 +1,6 @@
 #include "serial/serial_worker.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
