@@ -6,6 +6,7 @@
 #include "window/error_messages.h"
 #include "window/layout.h"
 #include "window/palette_file.h"
+#include "window/receive_pump.h"
 #include "window/status_line.h"
 #include "window/terminal_area.h"
 
@@ -34,10 +35,7 @@ namespace {
 
 constexpr int kMainTickMs = 15;
 constexpr int kSlowTickMs = 300;
-constexpr int64_t kPumpBudgetMs = 30;
 constexpr int64_t kBusyAfterMs = 300;
-constexpr uint8_t kEnq = 5;
-constexpr uint8_t kAck = 6;
 
 // The frame around the terminal area: a rectangle with a 3-pixel pen.
 class TShape : public QFrame {
@@ -65,6 +63,22 @@ std::string ExecutableFolder(const std::string& ExePath)
 {
     auto slash = ExePath.rfind('/');
     return slash == std::string::npos ? std::string() : ExePath.substr(0, slash + 1);
+}
+
+QRect ToQRect(const TBox& B) { return QRect(B.Left, B.Top, B.Width, B.Height); }
+
+// Centres the window in the work area of the screen that shows it.
+void CentreOnScreen(QWidget& Window)
+{
+    QScreen* screen = Window.screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const TPoint at =
+        CentredWindowPosition({area.x(), area.y(), area.width(), area.height()}, Window.width(), Window.height());
+    Window.move(at.X, at.Y);
 }
 
 } // namespace
@@ -98,24 +112,23 @@ void TForm1::CreateComponents()
     Bevel1 = new QWidget(this);
     Bevel1->setObjectName("Bevel1");
 
+    // Placed by LayoutForCell.
     struct LabelLayout {
         QLabel** Label;
         const char* Name;
-        int Left;
-        int Width;
         const char* Caption;
         int32_t Color; // -1 transparent
         const char* Hint;
     };
     const LabelLayout labels[] = {
-        {&Label1, "Label1", 0, 161, "00 row=01 col=01 key=00", -1, nullptr},
-        {&Label2, "Label2", 173, 35, "00000", -1, " time since last Rx "},
-        {&Label3, "Label3", 220, 35, "00000", -1, " time since last Tx "},
-        {&Label4, "Label4", 268, 35, "NN%", 0x808080, " Rx buffer usage "},
-        {&Label5, "Label5", 310, 65, "online", 0x00FF00, nullptr},
-        {&Label6, "Label6", 382, 65, "logging", 0x00FFFF, nullptr},
-        {&Label7, "Label7", 454, 65, "[000000]", 0xFFFF00, " size of paste buffer "},
-        {&Label8, "Label8", 532, 105, "dtr rts cts dsr", -1, nullptr},
+        {&Label1, "Label1", "00 row=01 col=01 key=00", -1, nullptr},
+        {&Label2, "Label2", "00000", -1, " time since last Rx "},
+        {&Label3, "Label3", "00000", -1, " time since last Tx "},
+        {&Label4, "Label4", "NN%", 0x808080, " Rx buffer usage "},
+        {&Label5, "Label5", "online", 0x00FF00, nullptr},
+        {&Label6, "Label6", "logging", 0x00FFFF, nullptr},
+        {&Label7, "Label7", "[000000]", 0xFFFF00, " size of paste buffer "},
+        {&Label8, "Label8", "dtr rts cts dsr", -1, nullptr},
     };
     StatusFontHeight = QFontMetrics(statusFont).height();
     for (const auto& l : labels) {
@@ -124,15 +137,15 @@ void TForm1::CreateComponents()
         label->setFont(statusFont);
         label->setAlignment(Qt::AlignCenter);
         label->setTextFormat(Qt::PlainText);
-        // Start-up moves each status label 2 pixels right and down and gives
-        // it the height of "#" in its font.
-        label->setGeometry(l.Left + 2, 2, l.Width, StatusFontHeight);
+        // Black on the lamps' colours whatever the desktop's theme.
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, Qt::black);
+        label->setPalette(pal);
         if (l.Hint)
             label->setToolTip(QString::fromLatin1(l.Hint));
         SetLabelColor(label, l.Color);
         *l.Label = label;
     }
-    Bevel1->setGeometry(0, 0, 644, StatusFontHeight + 4);
 
     auto* shape = new TShape(this);
     shape->setObjectName("Shape1");
@@ -236,15 +249,7 @@ void TForm1::FormCreate(const TForm1Options& Options)
     if (LoadPaletteFile(PaletteFilePath(exePath), SwapBlackWhite, Term.Palette))
         ShowMessageBox(AppTitle, PaletteFileMessage(), false);
     LayoutForCell();
-    {
-        // Centred in the work area of the screen that shows the window.
-        QScreen* screen = QGuiApplication::primaryScreen();
-        if (screen) {
-            const QRect area = screen->availableGeometry();
-            const TPoint at = CentredWindowPosition({area.x(), area.y(), area.width(), area.height()}, width(), height());
-            move(at.X, at.Y);
-        }
-    }
+    CentreOnScreen(*this);
 
     {
         QPalette pal = VTcursor->palette();
@@ -275,14 +280,17 @@ void TForm1::FormCreate(const TForm1Options& Options)
 
 void TForm1::LayoutForCell()
 {
-    const int cellW = Term.CellW, cellH = Term.CellH;
-    const int s = StatusFontHeight;
-    VTcursor->resize(cellW, cellH);
-    Shape1->setGeometry(0, s + 4, 80 * cellW + 4, 24 * cellH + 4);
-    Panel1->setGeometry(2, s + 6, 80 * cellW, 24 * cellH);
+    const TWindowLayout layout = ComputeWindowLayout(Term.CellW, Term.CellH, StatusFontHeight);
+    VTcursor->resize(Term.CellW, Term.CellH);
+    Bevel1->setGeometry(ToQRect(layout.Bevel1));
+    QLabel* const labels[kStatusLabelCount] = {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8};
+    for (int32_t i = 0; i < kStatusLabelCount; ++i)
+        labels[i]->setGeometry(ToQRect(layout.StatusLabels[i]));
+    Shape1->setGeometry(ToQRect(layout.Shape1));
+    Panel1->setGeometry(layout.Panel1.X, layout.Panel1.Y, layout.LayerWidth, layout.LayerHeight);
     Panel1->Image3Left = 0;
     SetShapePenColor(Term.Palette[0]);
-    setFixedSize(Shape1->width(), Shape1->y() + Shape1->height());
+    setFixedSize(layout.Width, layout.Height);
     Shape1->lower();
     Panel1->raise();
 }
@@ -398,7 +406,10 @@ void TForm1::Timer1Timer()
         VTcursor->setVisible(show);
         Term.Cursor.CursorMoved = false;
         ShownBlinkPhase = BlinkPhase;
-        Panel1->setCursor((SerialBusy || XModemReceiveSeen || XModemSendSeen) ? Qt::WaitCursor : Qt::ArrowCursor);
+        const Qt::CursorShape shape =
+            (SerialBusy || XModemReceiveSeen || XModemSendSeen) ? Qt::WaitCursor : Qt::ArrowCursor;
+        if (Panel1->cursor().shape() != shape)
+            Panel1->setCursor(shape);
         SetLabelColor(Label5, OnlineLampColour(Link.Hold, BlinkPhase));
     }
     // 7-9. Titles, status texts, label visibility.
@@ -449,38 +460,13 @@ void TForm1::ReceivePump(TTick TickStart)
 {
     if (Link.Hold || XModemReceiveSeen || XModemSendSeen)
         return;
-    TRxRing& ring = Link.RxRing;
-    bool drew = false;
-    int32_t tail = ring.Tail.load(std::memory_order_relaxed);
-    while (ElapsedMs(TickStart) < kPumpBudgetMs && ring.Head.load(std::memory_order_acquire) != tail) {
-        const uint8_t b = ring.Data[tail];
-        tail = TRxRing::Next(tail);
-        ring.Tail.store(tail, std::memory_order_release);
-        drew = true;
-        if (b == kEnq) {
-            if (!PasteState.Running() && Link.ConnState.load(std::memory_order_acquire) == kConnOpen)
-                Link.TxQueueStr(TShortBytes(std::string_view("\x06", 1)));
-        } else {
-            Term.Feed(b);
-        }
-        if (XModemWatchMs != 0) {
-            if (b == 10 || b == 13 || (b >= 32 && b <= 126)) {
-                if (XModemWatchText.size() > 30)
-                    XModemWatchText.erase(0, 1);
-                XModemWatchText.push_back(static_cast<char>(b));
-            }
-            if (XModemWatchText.find("XMODEM RECEIVE\r\n") != std::string::npos)
-                XModemReceiveSeen = true;
-            if (XModemWatchText.find("XMODEM SEND\r\n") != std::string::npos)
-                XModemSendSeen = true;
-            XModemPending = XModemReceiveSeen || XModemSendSeen;
-            if (XModemPending) {
-                XModemWatchText.clear();
-                break;
-            }
-        }
-    }
-    if (drew)
+    const int32_t taken = PumpReceived(Link, Term, PasteState, TickStart, kPumpBudgetMs, [this](uint8_t B) {
+        if (XModemWatchMs == 0)
+            return false;
+        XModemPending = XModemWatchByte(B, XModemWatchText, XModemReceiveSeen, XModemSendSeen);
+        return XModemPending;
+    });
+    if (taken > 0)
         Panel1->update();
 }
 
@@ -648,6 +634,9 @@ void TForm1::FormDestroy()
     if (Destroyed)
         return;
     Destroyed = true;
+    // The timers go on during the fade-out; a fade-in still under way would
+    // work against it.
+    FadeInActive = false;
     Term.Logging = false;
     Link.ConnState.store(kConnClosed, std::memory_order_release);
     Link.DiagMode = 0;

@@ -1,0 +1,61 @@
+#include "window/receive_pump.h"
+
+#include "common/paste_state.h"
+#include "common/short_bytes.h"
+#include "serial/serial_link.h"
+#include "terminal/terminal.h"
+
+#include <string_view>
+
+namespace {
+
+constexpr uint8_t kEnq = 5;
+constexpr char kAck[] = "\x06";
+constexpr size_t kWatchKeep = 31;
+
+} // namespace
+
+int32_t PumpReceived(TSerialLink& Link, TTerminal& Term, const TPasteState& Paste, TTick TickStart,
+                     int64_t BudgetMs, const std::function<bool(uint8_t)>& AfterByte, const TClock& Clock)
+{
+    TRxRing& ring = Link.RxRing;
+    int32_t taken = 0;
+    // Line feeds at the bottom of the screen scroll once per pump, not once
+    // per line.
+    TTerminalBatch batch(Term);
+    while (Clock.ElapsedMs(TickStart) < BudgetMs) {
+        // Tail is read afresh each time: handling a byte may discard the ring.
+        const int32_t tail = ring.Tail.load(std::memory_order_relaxed);
+        if (ring.Head.load(std::memory_order_acquire) == tail)
+            break;
+        const uint8_t b = ring.Data[tail];
+        ring.Tail.store(TRxRing::Next(tail), std::memory_order_release);
+        ++taken;
+        if (b == kEnq) {
+            if (!Paste.Running() && Link.ConnState.load(std::memory_order_acquire) == kConnOpen)
+                Link.TxQueueStr(TShortBytes(std::string_view(kAck, 1)));
+        } else {
+            Term.Feed(b);
+        }
+        if (AfterByte && AfterByte(b))
+            break;
+    }
+    return taken;
+}
+
+bool XModemWatchByte(uint8_t B, std::string& Text, bool& ReceiveSeen, bool& SendSeen)
+{
+    if (B == 10 || B == 13 || (B >= 32 && B <= 126)) {
+        if (Text.size() >= kWatchKeep)
+            Text.erase(0, Text.size() - kWatchKeep + 1);
+        Text.push_back(static_cast<char>(B));
+    }
+    if (Text.find("XMODEM RECEIVE\r\n") != std::string::npos)
+        ReceiveSeen = true;
+    if (Text.find("XMODEM SEND\r\n") != std::string::npos)
+        SendSeen = true;
+    const bool pending = ReceiveSeen || SendSeen;
+    if (pending)
+        Text.clear();
+    return pending;
+}

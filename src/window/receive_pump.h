@@ -1,0 +1,37 @@
+#pragma once
+// The receive pump: moves what the serial worker left in the receive ring
+// into the terminal engine, within a time budget per main loop tick. The
+// window's tick and the replay tool's device mode both run it.
+
+#include "common/tick.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class TSerialLink;
+class TTerminal;
+struct TPasteState;
+
+// Milliseconds of one tick the pump may use, counted from the tick's start,
+// so the earlier steps of the tick are part of it.
+inline constexpr int64_t kPumpBudgetMs = 30;
+
+// Takes bytes from Link.RxRing while ElapsedMs(TickStart) < BudgetMs and the
+// ring holds any: the budget is tested before the ring, so a budget used up
+// on arrival takes nothing, and a byte once taken is always finished.
+// ENQ is answered with ACK while the port is open and no paste runs, and
+// never reaches the terminal; every other byte goes through Term.Feed.
+// AfterByte, when given, sees every taken byte once it was handled and ends
+// the pump by returning true. Returns the number of bytes taken.
+int32_t PumpReceived(TSerialLink& Link, TTerminal& Term, const TPasteState& Paste, TTick TickStart,
+                     int64_t BudgetMs = kPumpBudgetMs, const std::function<bool(uint8_t)>& AfterByte = {},
+                     const TClock& Clock = TClock::Real());
+
+// The watch for the device's transfer announcements, fed every byte the pump
+// takes while it is open. Text keeps the last 31 collected bytes (LF, CR and
+// 32..126; others are skipped without breaking a match). ReceiveSeen and
+// SendSeen are raised when Text holds "XMODEM RECEIVE" or "XMODEM SEND"
+// followed by CR LF; then Text is emptied. Returns ReceiveSeen || SendSeen:
+// true means the pump stops, leaving the following bytes for the transfer.
+bool XModemWatchByte(uint8_t B, std::string& Text, bool& ReceiveSeen, bool& SendSeen);
