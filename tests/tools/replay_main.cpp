@@ -71,10 +71,14 @@ int main(int argc, char* argv[])
     QGuiApplication app(argc, argv);
 
     TReplayRoad road(*options);
-    std::unique_ptr<TByteSource> source = std::make_unique<TFileSource>(options->InputFile);
-    std::string chunk;
-    while (source->Next(chunk, error))
-        road.Pump(chunk);
+    if (!options->Device.empty()) {
+        road.RunDevice(*options, error);
+    } else {
+        std::unique_ptr<TByteSource> source = std::make_unique<TFileSource>(options->InputFile);
+        std::string chunk;
+        while (source->Next(chunk, error))
+            road.Pump(chunk);
+    }
     if (!error.empty()) {
         std::fprintf(stderr, "kolvane-replay: %s\n", error.c_str());
         return 1;

@@ -3,7 +3,9 @@
 #include <charconv>
 
 const char* const kReplayUsage =
-    "usage: kolvane-replay [--online] [--paste] [--diag N] [--dim N] [--font FAMILY:PIXELS] [--png DIR] [FILE]\n";
+    "usage: kolvane-replay [--online] [--paste] [--diag N] [--dim N] [--font FAMILY:PIXELS] [--png DIR] [FILE]\n"
+    "       kolvane-replay --device PATH [--baud N] [--format F] [--ms N] [--paste] [--diag N] [--dim N]\n"
+    "                      [--font FAMILY:PIXELS] [--png DIR]\n";
 
 namespace {
 
@@ -51,6 +53,20 @@ std::optional<TReplayOptions> ParseReplayOptions(const std::vector<std::string>&
                 return std::nullopt;
             }
             o.FontFamily = v.substr(0, colon);
+        } else if (a == "--device") {
+            if (!value(o.Device))
+                return std::nullopt;
+        } else if (a == "--baud" || a == "--ms") {
+            if (!value(v))
+                return std::nullopt;
+            int32_t& n = a == "--baud" ? o.Baud : o.Ms;
+            if (!ParseInt(v, n) || n < 0) {
+                Error = a + ": not a number: " + v;
+                return std::nullopt;
+            }
+        } else if (a == "--format") {
+            if (!value(o.Format))
+                return std::nullopt;
         } else if (a == "--png") {
             if (!value(o.PngDir))
                 return std::nullopt;
@@ -63,6 +79,10 @@ std::optional<TReplayOptions> ParseReplayOptions(const std::vector<std::string>&
             Error = "more than one input file";
             return std::nullopt;
         }
+    }
+    if (!o.Device.empty() && !o.InputFile.empty()) {
+        Error = "--device and an input file exclude each other";
+        return std::nullopt;
     }
     return o;
 }

@@ -15,6 +15,11 @@ struct TReplayOptions {
     int32_t FontPixels = 16;
     std::string PngDir;        // empty: no pictures
     std::string InputFile;     // empty: standard input
+    // Device mode: a serial device instead of the input file.
+    std::string Device;        // empty: no device
+    int32_t Baud = 115200;
+    std::string Format = "8-N-1";
+    int32_t Ms = 1000;         // how long the device is listened to
 };
 
 // The options, or nothing with Error set.

@@ -22,6 +22,13 @@ public:
     // screen. What the engine queued for the device is collected at once.
     void Pump(std::string_view Bytes);
 
+    // Device mode (replay_device.cpp): opens Options.Device with the real
+    // OpenPort, runs the serial worker and the main loop's 15 ms receive pump
+    // for Options.Ms ms in an event loop, then closes the port. What the
+    // engine queued for the device is collected as it is queued, and the
+    // worker sends it. False with Error set when nothing could be run.
+    bool RunDevice(const TReplayOptions& Options, std::string& Error);
+
     // The report on the final state, lines ended by LF.
     std::string Report() const;
     // text.png, gfx.png and screen.png in Dir; false with Error set when one
