@@ -12,6 +12,7 @@
 #include "common/tick.h"
 #include "input/hot_keys.h"
 #include "input/input_host.h"
+#include "input/key_state.h"
 #include "input/key_codes.h"
 
 #include <QtCore/qnamespace.h>
@@ -19,17 +20,6 @@
 
 #include <cstdint>
 #include <string>
-
-// Key state the rest of the window reads; GUI thread only.
-struct TKeyState {
-    uint8_t LastKey = 0;      // shown on the status line
-    TTick LastKeyTick = 0;    // the main loop scrolls off only while this is < 1000 ms old
-    bool XModemCancel = false; // Ctrl+C; a transfer clears it when it starts
-    int32_t XModemWatchMs = 0; // the main loop watches for the transfer announcements while > 0
-};
-
-// After F11 or F12 the announcements count only this long.
-constexpr int32_t kXModemWatchMs = 250;
 
 class TKeyTranslation {
 public:

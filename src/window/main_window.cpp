@@ -94,6 +94,7 @@ TForm1::TForm1(const TForm1Options& Options)
       ModifierKeys(std::make_unique<TModifierKeys>())
 {
     FormCreate(Options);
+    InstallInput();
 }
 
 TForm1::~TForm1()
@@ -322,7 +323,7 @@ void TForm1::ApplicationPropertiesActivate()
         Link.ConnTick = t;
         // TODO(paste): PasteStartTick, PasteLastSendTick, PasteCRTick.
         Link.SerialHeartbeat = t;
-        LastKeyTick = t;
+        Keys.LastKeyTick = t;
         LastIdleTick = t;
         Timer1->start(kMainTickMs);
         Timer3->start(kSlowTickMs);
@@ -435,9 +436,9 @@ void TForm1::Timer1Timer()
         Panel1->update();
     }
     // 12. Echo watch countdown.
-    if (XModemWatchMs != 0) {
-        XModemWatchMs = std::max(XModemWatchMs - Timer1->interval(), 0);
-        if (XModemWatchMs == 0)
+    if (Keys.XModemWatchMs != 0) {
+        Keys.XModemWatchMs = std::max(Keys.XModemWatchMs - Timer1->interval(), 0);
+        if (Keys.XModemWatchMs == 0)
             XModemWatchText.clear();
     }
     // 13. Scroll-off.
@@ -448,7 +449,7 @@ void TForm1::Timer1Timer()
             Term.Cursor.CursorMoved = true;
             Panel1->update();
         }
-        ScrollUpActive = Term.Cursor.CurRow > 1 && ElapsedMs(LastKeyTick) < 1000;
+        ScrollUpActive = Term.Cursor.CurRow > 1 && ElapsedMs(Keys.LastKeyTick) < 1000;
     }
     // 14. The receive pump.
     ReceivePump(tickStart);
@@ -461,7 +462,7 @@ void TForm1::ReceivePump(TTick TickStart)
     if (Link.Hold || XModemReceiveSeen || XModemSendSeen)
         return;
     const int32_t taken = PumpReceived(Link, Term, PasteState, TickStart, kPumpBudgetMs, [this](uint8_t B) {
-        if (XModemWatchMs == 0)
+        if (Keys.XModemWatchMs == 0)
             return false;
         XModemPending = XModemWatchByte(B, XModemWatchText, XModemReceiveSeen, XModemSendSeen);
         return XModemPending;
@@ -490,7 +491,7 @@ void TForm1::UpdateStatusLine()
         ShownConnState = connState;
     }
     // 8. Texts and colours.
-    SetCaption(Label1, CursorStatusText(Term.Cursor.LastChar, Term.Cursor.CurRow, Term.Cursor.CurCol, LastKey));
+    SetCaption(Label1, CursorStatusText(Term.Cursor.LastChar, Term.Cursor.CurRow, Term.Cursor.CurCol, Keys.LastKey));
     const int64_t heartbeatAge = ElapsedMs(Link.SerialHeartbeat.load());
     {
         TAgeStatus rx = AgeStatus(SerialBusy, heartbeatAge, Link.SerialInRead, ElapsedMs(Link.LastRxTick.load()));

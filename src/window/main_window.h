@@ -7,6 +7,7 @@
 #include "common/error_mailbox.h"
 #include "common/paste_state.h"
 #include "common/tick.h"
+#include "input/key_state.h"
 #include "serial/serial_link.h"
 #include "terminal/terminal.h"
 #include "window/config_file.h"
@@ -28,6 +29,7 @@ class QMenu;
 class QPlainTextEdit;
 class QTimer;
 class TCheckThread;
+class TForm1Input;
 class TSerialThread;
 class TTerminalArea;
 
@@ -91,8 +93,6 @@ public:
     bool DialogOpen = false;
     bool SwapBlackWhite = false;
     bool LampTest = false;
-    int32_t LastKey = 0;
-    TTick LastKeyTick = 0;
     TTick LastIdleTick = 0;
 
     // main loop
@@ -108,7 +108,6 @@ public:
 
     // XModem announcement watch (opened by F11/F12)
     std::string XModemWatchText;
-    int32_t XModemWatchMs = 0;
     bool XModemReceiveSeen = false;
     bool XModemSendSeen = false;
     bool XModemPending = false;
@@ -148,6 +147,21 @@ public:
     // Lays out the frame, the terminal area and the window for the current
     // cell size (start-up and the screen-font command).
     void LayoutForCell();
+
+    // --- keyboard and mouse (input_events.cpp)
+    // Key preview, key translation and hot keys, mouse and wheel reports:
+    // one adapter between Qt's events and the input logic, made by
+    // InstallInput from the constructor. Declared after the state it uses,
+    // so it goes first when the window is torn down.
+    TKeyState Keys; // LastKey, LastKeyTick, XModemCancel, XModemWatchMs
+    // Ctrl+1 switches it and says so; Qt composes every widget off screen
+    // anyway, so it is the switch's state only.
+    bool Panel1DoubleBuffered = true;
+    void InstallInput();
+    struct TInputDeleter {
+        void operator()(TForm1Input* Input) const;
+    };
+    std::unique_ptr<TForm1Input, TInputDeleter> Input;
 
 protected:
     void showEvent(QShowEvent* Event) override;

@@ -25,21 +25,23 @@ void TTerminalArea::paintEvent(QPaintEvent* Event)
 
 bool TTerminalArea::eventFilter(QObject* Watched, QEvent* Event)
 {
+    // The cursor block's mouse events are taken here: left to it, they
+    // would travel on to this area and be reported a second time.
     auto* mouse = static_cast<QMouseEvent*>(Event);
     switch (Event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         if (OnMouseDown)
             OnMouseDown(Watched, mouse);
-        return false;
+        return true;
     case QEvent::MouseMove:
         if (OnMouseMove)
             OnMouseMove(Watched, mouse);
-        return false;
+        return true;
     case QEvent::MouseButtonRelease:
         if (OnMouseUp)
             OnMouseUp(Watched, mouse);
-        return false;
+        return true;
     default:
         return QWidget::eventFilter(Watched, Event);
     }

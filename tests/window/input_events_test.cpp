@@ -1,0 +1,387 @@
+// The real main window under the offscreen platform: Qt key, mouse and
+// wheel events reach the device on a pseudo-terminal through the key
+// preview, the translation and the serial worker; offline keys are echoed.
+
+#include "common/text_convert.h"
+#include "input/hot_keys.h"
+#include "input/mouse_reports.h"
+#include "serial/pty_device.h"
+#include "serial/serial_worker.h"
+#include "window/main_window.h"
+#include "window/terminal_area.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QSpontaneKeyEvent>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+void EnsureApplication()
+{
+    static int argc = 1;
+    static char name[] = "test_window_input";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
+}
+
+// Answers every modal box or input dialog that comes up while it lives:
+// message boxes are recorded and closed, the input dialog gets Reply.
+class TModalAnswerer {
+public:
+    TModalAnswerer()
+    {
+        Timer.setInterval(20);
+        QObject::connect(&Timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            if (OnModal)
+                OnModal();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                Messages.push_back(box->text().toStdString());
+                box->accept();
+            } else if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+                Prompts.push_back(input->labelText().toStdString());
+                if (Reply) {
+                    input->setTextValue(QString::fromStdString(*Reply));
+                    input->accept();
+                } else {
+                    input->reject();
+                }
+            }
+        });
+        Timer.start();
+    }
+
+    QTimer Timer;
+    std::optional<std::string> Reply; // nullopt: cancel the input dialog
+    std::function<void()> OnModal;
+    std::vector<std::string> Messages;
+    std::vector<std::string> Prompts;
+};
+
+class WindowInput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureApplication();
+        ASSERT_TRUE(Dir.isValid());
+        ASSERT_TRUE(Device.Ok());
+        TForm1Options options;
+        options.StartWorkers = false;
+        options.ConfigPath = Dir.filePath("Kolvane64.cfg").toStdString();
+        Form = std::make_unique<TForm1>(options);
+        Worker = std::make_unique<TSerialThread>(Form->Link);
+        ASSERT_TRUE(Worker->Started());
+    }
+
+    void TearDown() override
+    {
+        Form->Link.ClosePort();
+        Worker.reset();
+        Form.reset();
+    }
+
+    void Open()
+    {
+        Form->Link.OpenPort(Device.SlavePath, 115200, 8, 0, 1);
+        ASSERT_EQ(Form->Link.ConnState.load(), kConnOpen) << Form->Errors.PendingCode();
+    }
+
+    // The device receives exactly Expected: its length, then nothing more
+    // for a short while.
+    void ExpectSent(const std::string& Expected, const char* What = "")
+    {
+        std::string got = Device.Receive(Expected.size(), 2000);
+        got += Device.Receive(64, 100);
+        EXPECT_EQ(got, Expected) << What;
+    }
+
+    std::string ShadowRow(int Row) const
+    {
+        const auto& r = Form->Term.TextShadow[Row];
+        return std::string(reinterpret_cast<const char*>(&r[1]), kScreenCols);
+    }
+
+    QTemporaryDir Dir;
+    TPtyDevice Device;
+    std::unique_ptr<TForm1> Form;
+    std::unique_ptr<TSerialThread> Worker;
+};
+
+void SendKey(QWidget* To, QEvent::Type Type, int Key, bool AutoRepeat, const QString& Text = {})
+{
+    QKeyEvent e(Type, Key, Qt::NoModifier, Text, AutoRepeat);
+    QApplication::sendEvent(To, &e);
+}
+
+// As the window system delivers it: only a spontaneous wheel event travels
+// on from the widget under the pointer to its parents.
+void Wheel(QWidget* To, QPoint Angle, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
+{
+    QWheelEvent e(QPointF(10, 10), To->mapToGlobal(QPointF(10, 10)), QPoint(), Angle, Qt::NoButton, Modifiers,
+                  Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&e); // sendEvent would clear it
+    qApp->notify(To, &e);
+}
+
+TEST_F(WindowInput, KeysReachTheDevice)
+{
+    Open();
+    struct Step {
+        const char* Name;
+        std::function<void(TForm1&)> Do;
+        std::string Bytes;
+    };
+    const std::vector<Step> steps = {
+        {"typed text", [](TForm1& F) { QTest::keyClicks(&F, "Hi!"); }, "Hi!"},
+        {"Enter", [](TForm1& F) { QTest::keyClick(&F, Qt::Key_Return); }, "\r"},
+        {"Backspace", [](TForm1& F) { QTest::keyClick(&F, Qt::Key_Backspace); }, "\b"},
+        {"Escape", [](TForm1& F) { QTest::keyClick(&F, Qt::Key_Escape); }, "\x1b"},
+        {"Tab", [](TForm1& F) { QTest::keyClick(&F, Qt::Key_Tab); }, "\t"},
+        {"Shift+Tab", [](TForm1& F) { QTest::keyClick(&F, Qt::Key_Backtab, Qt::ShiftModifier); }, "\t"},
+        {"Up", [](TForm1& F) { QTest::keyClick(&F, Qt::Key_Up); }, "\x1b[A"},
+        {"Ctrl+Up", [](TForm1& F) { QTest::keyClick(&F, Qt::Key_Up, Qt::ControlModifier); }, "\x1b[A"},
+        {"Page Down", [](TForm1& F) { QTest::keyClick(&F, Qt::Key_PageDown); }, "\x1b[6~"},
+        {"Delete", [](TForm1& F) { QTest::keyClick(&F, Qt::Key_Delete); }, "\x7f"},
+        {"F5", [](TForm1& F) { QTest::keyClick(&F, Qt::Key_F5); }, "\x1b[15~"},
+        {"Shift+F3", [](TForm1& F) { QTest::keyClick(&F, Qt::Key_F3, Qt::ShiftModifier); }, "\x1b[25~"},
+        {"Ctrl+F5 sends nothing", [](TForm1& F) { QTest::keyClick(&F, Qt::Key_F5, Qt::ControlModifier); }, ""},
+        {"Ctrl+C", [](TForm1& F) { QTest::keyClick(&F, Qt::Key_C, Qt::ControlModifier); }, "\x03"},
+        {"Ctrl+Enter", [](TForm1& F) { QTest::keyClick(&F, Qt::Key_Return, Qt::ControlModifier); }, "\n"},
+        {"Alt+Enter", [](TForm1& F) { QTest::keyClick(&F, Qt::Key_Return, Qt::AltModifier); }, "\r\n"},
+        {"Ctrl+0", [](TForm1& F) { QTest::keyClick(&F, Qt::Key_0, Qt::ControlModifier); }, std::string(1, '\0')},
+        {"Alt+X types nothing", [](TForm1& F) { QTest::keyClick(&F, Qt::Key_X, Qt::AltModifier); }, ""},
+    };
+    for (const auto& s : steps) {
+        s.Do(*Form);
+        ExpectSent(s.Bytes, s.Name);
+    }
+    EXPECT_TRUE(Form->Keys.XModemCancel);
+    EXPECT_EQ(Form->Keys.LastKey, 0); // Ctrl+0 was the last key to set it
+}
+
+// A key the window does not take travels from the child that got it up to
+// the window, passing the key preview at every step; it must act once.
+TEST_F(WindowInput, KeysSentToAChildActOnce)
+{
+    Open();
+    QTest::keyClick(Form->Label1, Qt::Key_F6);
+    QTest::keyClick(Form->Panel1, Qt::Key_A);
+    QTest::keyClick(Form->VTcursor, Qt::Key_Tab);
+    ExpectSent("\x1b[17~a\t");
+}
+
+TEST_F(WindowInput, HeldKeysRepeatOnPressOnly)
+{
+    Open();
+    // Held Up: Qt on X11 sends auto-repeated press and release pairs.
+    for (int i = 0; i < 3; ++i) {
+        SendKey(Form.get(), QEvent::KeyPress, Qt::Key_Up, i > 0);
+        SendKey(Form.get(), QEvent::KeyRelease, Qt::Key_Up, i < 2);
+    }
+    ExpectSent("\x1b[A\x1b[A\x1b[A");
+    // Held F7 acts once, on the real release.
+    for (int i = 0; i < 3; ++i) {
+        SendKey(Form.get(), QEvent::KeyPress, Qt::Key_F7, i > 0);
+        SendKey(Form.get(), QEvent::KeyRelease, Qt::Key_F7, i < 2);
+    }
+    ExpectSent("\x1b[18~");
+}
+
+TEST_F(WindowInput, OfflineKeysAreEchoed)
+{
+    const TTick before = NowTick();
+    QTest::keyClicks(Form.get(), "ok");
+    QTest::keyClick(Form.get(), Qt::Key_Up);
+    QTest::keyClick(Form.get(), Qt::Key_0, Qt::ControlModifier);
+    QTest::keyClick(Form.get(), Qt::Key_Escape);
+    EXPECT_EQ(ShadowRow(1).substr(0, 18), "ok esc\"[A\" <00><27");
+    EXPECT_EQ(ShadowRow(1).substr(18, 2), "> ");
+    EXPECT_GE(Form->Link.LastRxTick.load(), before);
+    EXPECT_EQ(Form->Link.LastRxTick.load(), Form->Link.LastTxTick.load());
+    // Enter returns to column 1 of the same row.
+    QTest::keyClick(Form.get(), Qt::Key_Return);
+    EXPECT_EQ(Form->Term.Cursor.CurCol, 1);
+}
+
+TEST_F(WindowInput, MouseReportsFollowTheMouseMode)
+{
+    Open();
+    const int w = Form->Term.CellW, h = Form->Term.CellH;
+    const QPoint cell10x5(9 * w + w / 2, 4 * h + h / 2);
+
+    Form->Term.MouseMode = kMouseNormal | kMouseSgr;
+    QTest::mouseClick(Form->Panel1, Qt::LeftButton, Qt::NoModifier, cell10x5);
+    ExpectSent("\x1b[<0;10;5M\x1b[<0;10;5m");
+
+    // Byte form, Ctrl and Shift held: 32 + 20, column 10 and row 5 as bytes.
+    Form->Term.MouseMode = kMouseNormal;
+    QTest::mouseClick(Form->Panel1, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, cell10x5);
+    ExpectSent("\x1b[M4*%\x1b[M7*%");
+
+    // Mode 9: presses only; a double click (press, release, double click,
+    // release) is a second press.
+    Form->Term.MouseMode = kMouseX10;
+    QTest::mouseClick(Form->Panel1, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+    QTest::mouseDClick(Form->Panel1, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+    QTest::mouseRelease(Form->Panel1, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+    ExpectSent("\x1b[M !!\x1b[M !!");
+
+    // The right button reports nothing.
+    QTest::mouseClick(Form->Panel1, Qt::RightButton, Qt::NoModifier, cell10x5);
+    ExpectSent("");
+
+    // On the cursor block the cell is the cursor's.
+    Form->Term.GotoCell(7, 3);
+    Form->Term.MouseMode = kMouseX10 | kMouseSgr;
+    QTest::mouseClick(Form->VTcursor, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+    ExpectSent("\x1b[<0;7;3M");
+}
+
+TEST_F(WindowInput, MouseReportsNeedThePortAndNoPaste)
+{
+    Form->Term.MouseMode = kMouseNormal;
+    QTest::mouseClick(Form->Panel1, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(Form->Link.TxRing.Waiting(), 0);
+    Open();
+    Form->PasteState.Buf = "x";
+    Form->PasteState.Len = 1;
+    Form->PasteState.Pos = 1;
+    QTest::mouseClick(Form->Panel1, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::keyClick(Form.get(), Qt::Key_A);
+    ExpectSent("");
+}
+
+TEST_F(WindowInput, WheelSendsCursorKeysPerNotch)
+{
+    Open();
+    Wheel(Form->Panel1, QPoint(0, 120));
+    Wheel(Form->Panel1, QPoint(0, -240));
+    Wheel(Form->Panel1, QPoint(0, 120), Qt::ShiftModifier);
+    Wheel(Form->Panel1, QPoint(0, -120), Qt::ShiftModifier);
+    ExpectSent("\x1b[A\x1b[B\x1b[B\x1b[D\x1b[C");
+    // A high-resolution wheel: three fortieths make one notch.
+    for (int i = 0; i < 3; ++i)
+        Wheel(Form->Panel1, QPoint(0, 40));
+    Wheel(Form->Label2, QPoint(0, 40)); // over the status line: the window's wheel too
+    ExpectSent("\x1b[A");
+}
+
+TEST_F(WindowInput, HotKeysActOnTheWindow)
+{
+    Open();
+    TModalAnswerer answerer;
+
+    // Scroll Lock and Alt+8 share the hold.
+    QTest::keyClick(Form.get(), Qt::Key_ScrollLock);
+    EXPECT_TRUE(Form->Link.Hold);
+    QTest::keyClick(Form.get(), Qt::Key_8, Qt::AltModifier);
+    EXPECT_FALSE(Form->Link.Hold);
+
+    // Alt+full stop: the volume bar, centred, with one sample bell.
+    Form->BellVolume = 95;
+    QTest::keyClick(Form.get(), Qt::Key_Period, Qt::AltModifier);
+    EXPECT_EQ(Form->BellVolume.load(), 100);
+    EXPECT_EQ(Form->Label9->text().toStdString(), "BELL volume:\n||||||||||||||||||||");
+    EXPECT_TRUE(Form->Panel2->isVisibleTo(Form.get()));
+    EXPECT_EQ(Form->Panel2->x(), (Form->Panel1->width() - Form->Panel2->width()) / 2);
+    EXPECT_EQ(Form->Panel2Tag, kVolumeBarMs);
+    EXPECT_EQ(Form->Term.BellCount.load(), 1);
+
+    // Ctrl+2: the lamp test, said in a message box.
+    QTest::keyClick(Form.get(), Qt::Key_2, Qt::ControlModifier);
+    EXPECT_TRUE(Form->LampTest);
+    ASSERT_EQ(answerer.Messages.size(), 1u);
+    EXPECT_NE(answerer.Messages[0].find("lamp test is ON"), std::string::npos);
+
+    // Alt+7: the control string, with DialogOpen while the box is up.
+    bool dialogOpenSeen = false;
+    answerer.OnModal = [&] { dialogOpenSeen = Form->DialogOpen; };
+    answerer.Reply = "/27[2J///65";
+    QTest::keyClick(Form.get(), Qt::Key_7, Qt::AltModifier);
+    EXPECT_TRUE(dialogOpenSeen);
+    EXPECT_FALSE(Form->DialogOpen);
+    ExpectSent("\x1b[2J/A");
+    // A malformed line posts 16 and sends nothing.
+    answerer.Reply = "a/b";
+    QTest::keyClick(Form.get(), Qt::Key_7, Qt::AltModifier);
+    EXPECT_EQ(Form->Errors.PendingCode(), 16);
+    ExpectSent("");
+
+    // Alt+R resets: the screen is cleared and mouse reports are off.
+    Form->Term.ShowText("abc");
+    Form->Term.MouseMode = kMouseNormal;
+    QTest::keyClick(Form.get(), Qt::Key_R, Qt::AltModifier);
+    EXPECT_EQ(ShadowRow(1).substr(0, 3), "   ");
+    EXPECT_EQ(Form->Term.MouseMode, 0);
+
+    // Ctrl+Space online disconnects at once.
+    QTest::keyClick(Form.get(), Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(Form->Link.ConnState.load(), kConnClosed);
+
+    // F11 opens the transfer watch.
+    QTest::keyClick(Form.get(), Qt::Key_F11);
+    EXPECT_EQ(Form->Keys.XModemWatchMs, kXModemWatchMs);
+}
+
+TEST_F(WindowInput, AltLReopensTheLogForAppending)
+{
+    const std::string log = Dir.filePath("screen.log").toStdString();
+    QTest::keyClick(Form.get(), Qt::Key_L, Qt::AltModifier); // no file chosen yet
+    EXPECT_FALSE(Form->Term.Logging);
+
+    Form->LogFileName = log;
+    QTest::keyClick(Form.get(), Qt::Key_L, Qt::AltModifier);
+    ASSERT_TRUE(Form->Term.Logging);
+    QTest::keyClicks(Form.get(), "one");
+    QTest::keyClick(Form.get(), Qt::Key_L, Qt::AltModifier);
+    EXPECT_FALSE(Form->Term.Logging);
+    QTest::keyClick(Form.get(), Qt::Key_L, Qt::AltModifier);
+    QTest::keyClicks(Form.get(), "two");
+    QTest::keyClick(Form.get(), Qt::Key_L, Qt::AltModifier);
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(log, text));
+    EXPECT_EQ(text, "onetwo");
+
+    // A file that cannot be opened: logging stays off, code 12.
+    Form->LogFileName = Dir.path().toStdString(); // a folder
+    QTest::keyClick(Form.get(), Qt::Key_L, Qt::AltModifier);
+    EXPECT_FALSE(Form->Term.Logging);
+    EXPECT_EQ(Form->Errors.PendingCode(), 12);
+}
+
+TEST_F(WindowInput, TheSelectViewTakesTheKeysUntilEnter)
+{
+    Open();
+    Form->Memo1->setPlainText("shown");
+    Form->Memo1->setEnabled(true);
+    Form->Memo1->show();
+    Form->PopupMenuAttached = false;
+    QTest::keyClick(Form.get(), Qt::Key_A);
+    QTest::keyClick(Form.get(), Qt::Key_F5);
+    ExpectSent("");
+    QTest::keyClick(Form.get(), Qt::Key_Return);
+    EXPECT_FALSE(Form->Memo1->isVisibleTo(Form.get()));
+    EXPECT_TRUE(Form->PopupMenuAttached);
+    EXPECT_EQ(Form->Memo1->toPlainText().toStdString(), "");
+    QTest::keyClick(Form.get(), Qt::Key_A);
+    ExpectSent("a");
+}
+
+} // namespace
