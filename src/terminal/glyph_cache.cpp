@@ -12,6 +12,7 @@ void TGlyphCache::SetFont(const QFont& Font, int32_t W, int32_t H)
 {
     CellW = W;
     CellH = H;
+    CellPixels = static_cast<size_t>(W) * static_cast<size_t>(H);
     for (int32_t style = 0; style < 8; ++style) {
         QFont f = Font;
         f.setBold((style & kStyleBold) != 0);
@@ -19,7 +20,13 @@ void TGlyphCache::SetFont(const QFont& Font, int32_t W, int32_t H)
         Fonts[style] = f;
         Ascent[style] = QFontMetrics(f).ascent();
     }
+    Forget();
+}
+
+void TGlyphCache::Forget()
+{
     Faces.clear();
+    Pool.clear();
     LastKey = ~uint64_t{0};
     LastFace = nullptr;
 }
@@ -28,40 +35,41 @@ TGlyphCache::TFace& TGlyphCache::Face(int32_t Style, uint32_t Fg, uint32_t Bg)
 {
     const uint64_t key = (static_cast<uint64_t>(Style & 7) << 48) | (static_cast<uint64_t>(Fg & 0xFFFFFFu) << 24) |
                          (Bg & 0xFFFFFFu);
-    if (key == LastKey)
-        return *LastFace;
-    auto it = Faces.find(key);
-    if (it == Faces.end()) {
-        if (Faces.size() >= kMaxFaces)
-            Faces.clear();
-        auto face = std::make_unique<TFace>();
-        face->Pixels.resize(static_cast<size_t>(256) * CellW * CellH);
-        it = Faces.emplace(key, std::move(face)).first;
+    if (key != LastKey) {
+        auto [it, added] = Faces.try_emplace(key);
+        if (added)
+            it->second.Slot.fill(-1);
+        LastKey = key;
+        LastFace = &it->second; // map nodes stay put when others are added
     }
-    LastKey = key;
-    LastFace = it->second.get();
     return *LastFace;
 }
 
-void TGlyphCache::Render(TFace& F, int32_t Ch, int32_t Style, uint32_t Fg, uint32_t Bg)
+int32_t TGlyphCache::Render(int32_t Ch, int32_t Style, uint32_t Fg, uint32_t Bg)
 {
-    uint32_t* cell = F.Pixels.data() + static_cast<size_t>(Ch) * CellW * CellH;
-    // Drawing straight into the cached pixels: the image does not own them.
-    QImage image(reinterpret_cast<uchar*>(cell), CellW, CellH, CellW * 4, QImage::Format_RGB32);
+    const size_t slot = Pool.size() / CellPixels;
+    Pool.resize(Pool.size() + CellPixels);
+    // Drawing straight into the pool: the image does not own the pixels.
+    QImage image(reinterpret_cast<uchar*>(Pool.data() + slot * CellPixels), CellW, CellH, CellW * 4,
+                 QImage::Format_RGB32);
     image.fill(Bg);
     QPainter painter(&image);
     painter.setFont(Fonts[Style & 7]);
     painter.setPen(QColor::fromRgb(Fg));
     painter.drawText(0, Ascent[Style & 7], QString(QChar(GlyphChar(Ch))));
     painter.end();
-    F.Ready.set(static_cast<size_t>(Ch));
+    return static_cast<int32_t>(slot);
 }
 
 const uint32_t* TGlyphCache::Cell(int32_t Ch, int32_t Style, uint32_t Fg, uint32_t Bg)
 {
     Ch &= 0xFF;
-    TFace& face = Face(Style, Fg, Bg);
-    if (!face.Ready.test(static_cast<size_t>(Ch)))
-        Render(face, Ch, Style, Fg, Bg);
-    return face.Pixels.data() + static_cast<size_t>(Ch) * CellW * CellH;
+    int32_t slot = Face(Style, Fg, Bg).Slot[static_cast<size_t>(Ch)];
+    if (slot < 0) {
+        if ((Pool.size() + CellPixels) * sizeof(uint32_t) > kMaxPoolBytes)
+            Forget();
+        slot = Render(Ch, Style, Fg, Bg);
+        Face(Style, Fg, Bg).Slot[static_cast<size_t>(Ch)] = slot;
+    }
+    return Pool.data() + static_cast<size_t>(slot) * CellPixels;
 }

@@ -9,9 +9,7 @@
 #include <QFont>
 
 #include <array>
-#include <bitset>
 #include <cstdint>
-#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -26,22 +24,27 @@ public:
     const uint32_t* Cell(int32_t Ch, int32_t Style, uint32_t Fg, uint32_t Bg);
 
 private:
+    // The cells of one style and colour pair: for each byte the index of its
+    // cell in Pool, or -1 while not rendered.
     struct TFace {
-        std::vector<uint32_t> Pixels; // 256 cells
-        std::bitset<256> Ready;
+        std::array<int32_t, 256> Slot;
     };
-    // One face per style and colour pair; a stream that cycles through more
-    // combinations than this starts the cache afresh rather than grow it.
-    static constexpr size_t kMaxFaces = 64;
+    // A stream that cycles through more cells than this starts the cache
+    // afresh rather than let it grow (every palette pair in every style at
+    // the default font stays well below it).
+    static constexpr size_t kMaxPoolBytes = size_t{48} << 20;
 
     TFace& Face(int32_t Style, uint32_t Fg, uint32_t Bg);
-    void Render(TFace& F, int32_t Ch, int32_t Style, uint32_t Fg, uint32_t Bg);
+    int32_t Render(int32_t Ch, int32_t Style, uint32_t Fg, uint32_t Bg);
+    void Forget();
 
     std::array<QFont, 8> Fonts; // by Style & 7
     std::array<int32_t, 8> Ascent{};
     int32_t CellW = 0;
     int32_t CellH = 0;
-    std::unordered_map<uint64_t, std::unique_ptr<TFace>> Faces;
+    size_t CellPixels = 0;
+    std::unordered_map<uint64_t, TFace> Faces;
+    std::vector<uint32_t> Pool;
     uint64_t LastKey = ~uint64_t{0};
     TFace* LastFace = nullptr;
 };

@@ -21,7 +21,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class TSerialLink;
 class TGlyphCache;
@@ -150,20 +149,30 @@ public:
     std::function<void(const std::string&)> ShowMessage;
 
 private:
-    // The rows of a gathered scroll of cell rows Top..Bottom: K fresh rows
-    // at the bottom, kept in a ring of row buffers until Flush moves the
-    // rest of the region up and copies them in.
+    // A cell drawn into a gathered row: what to draw when the row is placed.
+    struct TCellRef {
+        uint32_t Fg = 0;
+        uint32_t Bg = 0;
+        int16_t Ch = 0;
+        int16_t Style = 0;
+        bool Drawn = false;
+    };
+    // A gathered scroll of cell rows Top..Bottom: K fresh rows at the
+    // bottom, kept as the cells drawn into them (in a ring of rows) until
+    // Flush moves the rest of the region up once and draws them.
     struct TPendingScroll {
         int32_t Top = 0;
         int32_t Bottom = 0;
         int32_t K = 0;    // fresh rows gathered; 0 = nothing pending
         int32_t Base = 0; // ring slot of the oldest fresh row
-        std::vector<uint32_t> Slots;
+        std::array<std::array<TCellRef, kScreenCols + 1>, kScreenRows> Rows;
+        std::array<uint32_t, kScreenRows> Fill{};
     };
 
     void FlushPendingScroll();
-    // Pixels of cell row Row when the row is one of the gathered fresh rows.
-    uint32_t* PendingRowPixels(int32_t Row);
+    // The cells of row Row when it is one of the gathered fresh rows.
+    TCellRef* PendingRow(int32_t Row);
+    void BlitCell(int32_t Col, int32_t Row, const uint32_t* Cell);
     void GatherScroll(int32_t Top, int32_t Bottom, uint32_t Fill);
     void ScrollShadow(int32_t Cmin, int32_t Rmin, int32_t Cmax, int32_t Rmax, int32_t Dir, int32_t Count);
     void LogByte(uint8_t Ch);

@@ -47,21 +47,23 @@ void TTerminal::DrawCell(int32_t Col, int32_t Row, int32_t Ch)
     if (Attr.ReverseAttr)
         std::swap(fg, bg);
     const int32_t glyph = (Ch >= 32 && Ch <= 255) ? Ch : '?';
-    const uint32_t* cell = Glyphs->Cell(glyph, Attr.TextStyle, fg, bg);
-
-    uint32_t* dst = PendingRowPixels(Row);
-    size_t stride = static_cast<size_t>(TextAreaWidth());
-    if (dst == nullptr) {
-        FlushPendingScroll();
-        if (Image1.width() < TextAreaWidth() || Image1.height() < TextAreaHeight())
-            return;
-        dst = reinterpret_cast<uint32_t*>(Image1.scanLine((Row - 1) * CellH));
-        stride = static_cast<size_t>(Image1.bytesPerLine()) / sizeof(uint32_t);
+    if (TCellRef* row = PendingRow(Row)) {
+        row[Col] = {fg, bg, static_cast<int16_t>(glyph), static_cast<int16_t>(Attr.TextStyle & 7), true};
+        return;
     }
-    dst += static_cast<size_t>(Col - 1) * CellW;
+    FlushPendingScroll();
+    BlitCell(Col, Row, Glyphs->Cell(glyph, Attr.TextStyle, fg, bg));
+}
+
+void TTerminal::BlitCell(int32_t Col, int32_t Row, const uint32_t* Cell)
+{
+    if (Image1.width() < TextAreaWidth() || Image1.height() < TextAreaHeight())
+        return;
+    const size_t stride = static_cast<size_t>(Image1.bytesPerLine()) / sizeof(uint32_t);
+    uint32_t* dst = reinterpret_cast<uint32_t*>(Image1.scanLine((Row - 1) * CellH)) + static_cast<size_t>(Col - 1) * CellW;
     const size_t rowBytes = static_cast<size_t>(CellW) * sizeof(uint32_t);
     for (int32_t y = 0; y < CellH; ++y)
-        std::memcpy(dst + y * stride, cell + static_cast<size_t>(y) * CellW, rowBytes);
+        std::memcpy(dst + y * stride, Cell + static_cast<size_t>(y) * CellW, rowBytes);
 }
 
 void TTerminal::GotoCell(int32_t Col, int32_t Row)
@@ -188,21 +190,18 @@ void TTerminal::ShiftTextLineN(int32_t C1, int32_t C2, int32_t Row, int32_t Dir,
 
 // ------------------------------------------------------------ gathered scrolls
 
-uint32_t* TTerminal::PendingRowPixels(int32_t Row)
+TTerminal::TCellRef* TTerminal::PendingRow(int32_t Row)
 {
     if (Pending.K == 0 || Row > Pending.Bottom || Row <= Pending.Bottom - Pending.K)
         return nullptr;
     const int32_t slot = (Pending.Base + Row - (Pending.Bottom - Pending.K + 1)) % kScreenRows;
-    return Pending.Slots.data() + static_cast<size_t>(slot) * TextAreaWidth() * CellH;
+    return Pending.Rows[static_cast<size_t>(slot)].data();
 }
 
 void TTerminal::GatherScroll(int32_t Top, int32_t Bottom, uint32_t Fill)
 {
     if (Pending.K > 0 && (Pending.Top != Top || Pending.Bottom != Bottom))
         FlushPendingScroll();
-    const size_t rowPixels = static_cast<size_t>(TextAreaWidth()) * CellH;
-    if (Pending.Slots.size() != rowPixels * kScreenRows)
-        Pending.Slots.resize(rowPixels * kScreenRows);
     if (Pending.K == 0) {
         Pending.Top = Top;
         Pending.Bottom = Bottom;
@@ -214,9 +213,10 @@ void TTerminal::GatherScroll(int32_t Top, int32_t Bottom, uint32_t Fill)
         ++Pending.K;
     else
         Pending.Base = (Pending.Base + 1) % kScreenRows;
-    const int32_t slot = (Pending.Base + Pending.K - 1) % kScreenRows;
-    uint32_t* pixels = Pending.Slots.data() + static_cast<size_t>(slot) * rowPixels;
-    std::fill(pixels, pixels + rowPixels, Fill);
+    const auto slot = static_cast<size_t>((Pending.Base + Pending.K - 1) % kScreenRows);
+    for (TCellRef& cell : Pending.Rows[slot])
+        cell.Drawn = false;
+    Pending.Fill[slot] = Fill;
 }
 
 void TTerminal::FlushPendingScroll()
@@ -231,12 +231,14 @@ void TTerminal::FlushPendingScroll()
     const int32_t height = Pending.Bottom - Pending.Top + 1;
     const int64_t top = int64_t{Pending.Top - 1} * CellH;
     CopyRect(Image1, 0, top + int64_t{k} * CellH, width, int64_t{height - k} * CellH, 0, top);
-    const size_t rowBytes = static_cast<size_t>(width) * sizeof(uint32_t);
     for (int32_t i = 0; i < k; ++i) {
-        const int32_t slot = (Pending.Base + i) % kScreenRows;
-        const uint32_t* src = Pending.Slots.data() + static_cast<size_t>(slot) * width * CellH;
-        const int32_t y0 = (Pending.Bottom - k + i) * CellH;
-        for (int32_t y = 0; y < CellH; ++y)
-            std::memcpy(Image1.scanLine(y0 + y), src + static_cast<size_t>(y) * width, rowBytes);
+        const auto slot = static_cast<size_t>((Pending.Base + i) % kScreenRows);
+        const int32_t row = Pending.Bottom - k + 1 + i;
+        FillRect(Image1, 0, int64_t{row - 1} * CellH, width, int64_t{row} * CellH, Pending.Fill[slot]);
+        for (int32_t col = 1; col <= kScreenCols; ++col) {
+            const TCellRef& c = Pending.Rows[slot][static_cast<size_t>(col)];
+            if (c.Drawn)
+                BlitCell(col, row, Glyphs->Cell(c.Ch, c.Style, c.Fg, c.Bg));
+        }
     }
 }
