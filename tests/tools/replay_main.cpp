@@ -77,7 +77,7 @@ int main(int argc, char* argv[])
         std::unique_ptr<TByteSource> source = std::make_unique<TFileSource>(options->InputFile);
         std::string chunk;
         while (source->Next(chunk, error))
-            road.Pump(chunk);
+            road.Receive(chunk);
     }
     if (!error.empty()) {
         std::fprintf(stderr, "kolvane-replay: %s\n", error.c_str());

@@ -1,5 +1,7 @@
 #include "replay_road.h"
 
+#include "serial/serial_worker.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -8,6 +10,7 @@
 namespace {
 
 constexpr uint8_t kEnq = 5;
+constexpr size_t kReadBytes = 250; // the serial worker's largest read
 
 } // namespace
 
@@ -21,12 +24,25 @@ TReplayRoad::TReplayRoad(const TReplayOptions& Options) : Link(Errors), Term(Lin
         Paste.Pos = 1;
     }
     Link.DiagMode.store(Options.DiagMode);
+    DiagMode = Options.DiagMode;
     Term.DimMode = Options.DimMode;
     QFont font(QString::fromStdString(Options.FontFamily));
     font.setPixelSize(Options.FontPixels);
     Term.SetScreenFont(font);
     Term.ResetTerminal(1);
     Term.Cursor.CursorMoved = false;
+}
+
+void TReplayRoad::Receive(std::string_view Bytes)
+{
+    for (size_t pos = 0; pos < Bytes.size(); pos += kReadBytes) {
+        const std::string_view read = Bytes.substr(pos, kReadBytes);
+        if (DiagMode == 1) {
+            std::fflush(stdout); // the dump writes to the descriptor itself
+            DumpRxToConsole(1, reinterpret_cast<const uint8_t*>(read.data()), static_cast<int>(read.size()));
+        }
+        Pump(read);
+    }
 }
 
 void TReplayRoad::Pump(std::string_view Bytes)

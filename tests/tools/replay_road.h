@@ -16,6 +16,11 @@ class TReplayRoad {
 public:
     explicit TReplayRoad(const TReplayOptions& Options);
 
+    // Bytes as the serial worker receives them: in reads of at most 250
+    // bytes, each dumped to standard output in diagnostics mode 1 before it
+    // is pumped.
+    void Receive(std::string_view Bytes);
+
     // Received bytes as the main loop takes them from the receive ring: ENQ
     // is answered with ACK while online and no paste runs, and never shown;
     // every other byte goes through the VT and graphics interpreters to the
@@ -44,4 +49,5 @@ private:
     TPasteState Paste;
     TTerminal Term;
     std::string Sent;
+    int32_t DiagMode = 0;
 };
