@@ -84,11 +84,14 @@ public:
     void ShiftTextLineN(int32_t C1, int32_t C2, int32_t Row, int32_t Dir, int32_t Count);
 
     // --- batching for the receive pump
-    // Between BeginBatch and the matching EndBatch, scrolls of a whole-width
-    // region upwards (line feeds at the bottom margin) are gathered and the
-    // rows above them moved once, at EndBatch or before any other operation
-    // that needs the pixels; TextShadow is always current. Image1 may lag
-    // behind only while a batch is open. Batches nest.
+    // Moving the whole region for every line feed would cost more than all
+    // the rest of a line's work, so the pump wraps each tick's bytes in a
+    // batch (TTerminalBatch). Inside it, upward scrolls of a whole-width
+    // region are gathered with the cells drawn into the rows they bring in;
+    // the region moves once and those rows are painted at EndBatch, or
+    // earlier when any other operation needs the pixels. TextShadow and the
+    // cursor are always current; Image1 may lag behind only while a batch is
+    // open, so read it outside one. Batches nest.
     void BeginBatch() { ++BatchDepth; }
     void EndBatch();
 
