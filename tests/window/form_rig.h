@@ -1,0 +1,167 @@
+#pragma once
+// The real main window on the offscreen platform, built so that it touches
+// none of the user's files: its configuration and executable paths point
+// into a temporary folder, and no worker runs unless a test starts one.
+
+#include "window/main_window.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TQtWidgetsEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "window_test";
+        static char* argv[] = {name, nullptr};
+        App = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { App.reset(); }
+
+private:
+    std::unique_ptr<QApplication> App;
+};
+
+// Shift and Caps Lock as the test sets them. Delay makes the key-state
+// step of the tick slow, to use up the pump's budget before the pump runs.
+class TFakeModifierKeys : public TModifierKeys {
+public:
+    bool Shift = false;
+    bool Caps = false;
+    int DelayMs = 0;
+    bool ShiftHeld() const override
+    {
+        if (DelayMs > 0)
+            SleepMs(DelayMs);
+        return Shift;
+    }
+    bool CapsLockOn() const override { return Caps; }
+};
+
+// Answers every modal message box that comes up and records it.
+class TMessageCatcher {
+public:
+    struct TMessage {
+        std::string Caption;
+        std::string Text;
+        QMessageBox::Icon Icon;
+    };
+
+    TMessageCatcher()
+    {
+        Timer.setInterval(5);
+        QObject::connect(&Timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                Messages.push_back({box->windowTitle().toStdString(), box->text().toStdString(), box->icon()});
+                box->accept();
+            }
+        });
+        Timer.start();
+    }
+
+    std::vector<TMessage> Messages;
+
+private:
+    QTimer Timer;
+};
+
+// Runs the event loop, as the program does (idle events included), until
+// Condition holds or TimeoutMs passes.
+inline bool ProcessUntil(const std::function<bool()>& Condition, int TimeoutMs = 3000)
+{
+    if (Condition())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (Condition())
+            loop.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(TimeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return Condition();
+}
+
+inline void ProcessFor(int Ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(Ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct TFormRig {
+    explicit TFormRig(const std::function<void(const std::string& Folder)>& Prepare = {})
+    {
+        Folder = Dir.path().toStdString() + "/";
+        ConfigPath = Folder + "config/Kolvane64.cfg";
+        if (Prepare)
+            Prepare(Folder);
+        TForm1Options options;
+        options.StartWorkers = false;
+        options.ConfigPath = ConfigPath;
+        options.ExecutablePath = Folder + "kolvane";
+        Form = std::make_unique<TForm1>(options);
+        auto keys = std::make_unique<TFakeModifierKeys>();
+        Keys = keys.get();
+        Form->ModifierKeys = std::move(keys);
+    }
+
+    // Puts bytes into the receive ring as the serial worker would.
+    void Receive(std::string_view Bytes)
+    {
+        TRxRing& ring = Form->Link.RxRing;
+        int32_t head = ring.Head.load();
+        for (char c : Bytes) {
+            ring.Data[head] = static_cast<uint8_t>(c);
+            head = TRxRing::Next(head);
+        }
+        ring.Head.store(head);
+    }
+
+    // One executed tick: the application counts as idle, so it is not one
+    // of the half-rate ticks that do nothing.
+    void Tick()
+    {
+        Form->LastIdleTick = NowTick();
+        Form->PumpSkipToggle = true;
+        Form->Timer1Timer();
+    }
+
+    // The bytes queued for the device so far.
+    std::string Sent() const
+    {
+        const TTxRing& ring = Form->Link.TxRing;
+        std::string s;
+        for (int32_t i = ring.Tail.load(); i != ring.Head.load(); i = TTxRing::Next(i))
+            s.push_back(static_cast<char>(ring.Data[i]));
+        return s;
+    }
+
+    std::string Row(int R) const
+    {
+        std::string s(reinterpret_cast<const char*>(&Form->Term.TextShadow[R][1]), kScreenCols);
+        s.erase(s.find_last_not_of(' ') + 1);
+        return s;
+    }
+
+    QTemporaryDir Dir;
+    std::string Folder;
+    std::string ConfigPath;
+    std::unique_ptr<TForm1> Form;
+    TFakeModifierKeys* Keys = nullptr;
+};

@@ -1,0 +1,657 @@
+// The main window without workers: start-up, activation, the main loop
+// tick with its receive pump, the error reporter and shut-down.
+
+#include "form_rig.h"
+
+#include "serial/pty_device.h"
+#include "serial/serial_worker.h"
+#include "terminal/terminal.h"
+#include "window/config_file.h"
+#include "window/error_messages.h"
+#include "window/layout.h"
+#include "window/palette_file.h"
+#include "window/terminal_area.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new TQtWidgetsEnvironment);
+
+std::string ReadFile(const std::string& Path)
+{
+    std::ifstream in(Path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string& Path, const std::string& Text)
+{
+    std::ofstream out(Path, std::ios::binary);
+    out << Text;
+}
+
+std::string ShownText(const std::string& Text)
+{
+    std::string s = Text;
+    for (char& c : s)
+        if (c == '\r')
+            c = '\n';
+    return s;
+}
+
+QColor Background(const QWidget* W) { return W->palette().color(QPalette::Window); }
+
+// ---------------------------------------------------------------- start-up
+
+// First in the file: the application must not have been activated by an
+// earlier window.
+TEST(FormFirstActivation, AShownWindowThatIsNeverActivatedStillStartsAfterASecond)
+{
+    ASSERT_NE(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    // The offscreen platform activates ordinary windows when shown; a
+    // tool tip is never activated, like a window on a desktop without a
+    // window manager.
+    f.setWindowFlag(Qt::ToolTip, true);
+    f.show();
+    ProcessFor(300);
+    EXPECT_TRUE(f.FirstActivation);
+    EXPECT_TRUE(ProcessUntil([&] { return !f.FirstActivation; }, 3000));
+    EXPECT_TRUE(f.Timer1->isActive());
+    // The fade-in then runs from the main loop.
+    EXPECT_TRUE(ProcessUntil([&] { return !f.FadeInActive; }, 3000));
+    EXPECT_EQ(f.AlphaBlendValue, 255);
+    EXPECT_FALSE(f.AlphaBlend);
+    f.hide();
+}
+
+
+TEST(FormStartUp, LaysOutAFixedCentredWindowForTheMeasuredCell)
+{
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    const TWindowLayout l = ComputeWindowLayout(f.Term.CellW, f.Term.CellH, f.StatusFontHeight);
+
+    EXPECT_EQ(f.minimumSize(), QSize(l.Width, l.Height));
+    EXPECT_EQ(f.maximumSize(), QSize(l.Width, l.Height));
+    EXPECT_EQ(f.Bevel1->geometry(), QRect(0, 0, 644, f.StatusFontHeight + 4));
+    const QLabel* labels[] = {f.Label1, f.Label2, f.Label3, f.Label4, f.Label5, f.Label6, f.Label7, f.Label8};
+    for (int i = 0; i < kStatusLabelCount; ++i) {
+        const TBox& b = l.StatusLabels[i];
+        EXPECT_EQ(labels[i]->geometry(), QRect(b.Left, b.Top, b.Width, b.Height)) << "Label" << i + 1;
+    }
+    EXPECT_EQ(f.Shape1->geometry(), QRect(l.Shape1.Left, l.Shape1.Top, l.Shape1.Width, l.Shape1.Height));
+    EXPECT_EQ(f.Panel1->geometry(), QRect(l.Panel1.X, l.Panel1.Y, l.LayerWidth, l.LayerHeight));
+    EXPECT_EQ(f.Term.Image1.size(), QSize(l.LayerWidth, l.LayerHeight));
+    EXPECT_EQ(f.Term.Image2.size(), QSize(l.LayerWidth, l.LayerHeight));
+    EXPECT_EQ(f.VTcursor->geometry(), QRect(0, 0, f.Term.CellW, f.Term.CellH));
+
+    const QRect area = f.screen()->availableGeometry();
+    const TPoint at =
+        CentredWindowPosition({area.x(), area.y(), area.width(), area.height()}, l.Width, l.Height);
+    EXPECT_EQ(f.pos(), QPoint(at.X, at.Y));
+}
+
+TEST(FormStartUp, StartsTransparentAndIdleWithClearedLayers)
+{
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    EXPECT_EQ(f.windowTitle(), "Kolvane64");
+    EXPECT_EQ(f.AppTitle, "Kolvane64");
+    EXPECT_EQ(f.CfgFileName, rig.ConfigPath);
+    EXPECT_EQ(f.ExeFolder, rig.Folder);
+    EXPECT_EQ(f.AlphaBlendValue, 0);
+    EXPECT_TRUE(f.AlphaBlend);
+    EXPECT_FALSE(f.Timer1->isActive());
+    EXPECT_FALSE(f.Timer3->isActive());
+    EXPECT_FALSE(f.Timer4->isActive());
+    EXPECT_TRUE(f.FirstActivation);
+    EXPECT_FALSE(f.Term.Gfx.Visible);
+    EXPECT_EQ(f.Term.Palette, DefaultPalette);
+    EXPECT_EQ(f.Term.Cursor.CurCol, 1);
+    EXPECT_EQ(f.Term.Cursor.CurRow, 1);
+    for (int r = 1; r <= kScreenRows; ++r)
+        EXPECT_EQ(rig.Row(r), "") << "row " << r;
+    EXPECT_EQ(f.Term.Image1.pixel(0, 0), ColorToRgb(DefaultPalette[0]) | 0xFF000000u);
+    EXPECT_EQ(Background(f.VTcursor), QColor(255, 0, 0));
+    EXPECT_EQ(Background(f.Label5), QColor(0, 255, 0));
+    EXPECT_EQ(Background(f.Label6), QColor(255, 255, 0));
+    EXPECT_EQ(Background(f.Label7), QColor(0, 255, 255));
+    EXPECT_FALSE(f.Label1->autoFillBackground());
+    EXPECT_EQ(f.Label2->toolTip(), " time since last Rx ");
+}
+
+TEST(FormStartUp, AppliesTheConfigurationFile)
+{
+    TConfig saved;
+    saved.LastPort = "/dev/ttyUSB7";
+    saved.LastBaud = 115200;
+    saved.LastFormat = "7-E-2";
+    saved.FontSize = 14;
+    saved.DefaultFg = 3;
+    saved.DimMode = 2;
+    saved.BellVolume = 30;
+    saved.Palette[1] = 0x123456;
+    const std::string text = ConfigFileText(saved);
+    TFormRig rig([&](const std::string& Folder) {
+        mkdir((Folder + "config").c_str(), 0700);
+        WriteFile(Folder + "config/Kolvane64.cfg", text);
+    });
+    TForm1& f = *rig.Form;
+    EXPECT_EQ(f.Link.LastPort, "/dev/ttyUSB7");
+    EXPECT_EQ(f.Link.LastBaud, 115200);
+    EXPECT_EQ(f.Link.LastFormat, "7-E-2");
+    EXPECT_EQ(f.VTcursor->font().pointSize(), 14);
+    EXPECT_EQ(f.Term.ScreenFont.pointSize(), 14);
+    EXPECT_EQ(f.Term.DefaultFg, 3);
+    EXPECT_EQ(f.Term.Attr.FgIndex, 3);
+    EXPECT_EQ(f.InitialFontColourMark, 3);
+    EXPECT_EQ(f.Term.DimMode, 2);
+    EXPECT_EQ(f.InitialDimMark, 2);
+    EXPECT_EQ(f.BellVolume.load(), 30);
+    EXPECT_EQ(f.Term.Palette[1], 0x123456);
+}
+
+TEST(FormStartUp, AHalfReadConfigurationKeepsItsFirstLinesAndTheDefaultPalette)
+{
+    TConfig saved;
+    saved.LastPort = "/dev/ttyS3";
+    saved.BellVolume = 70;
+    saved.Palette[0] = 0x202020;
+    std::string text = ConfigFileText(saved);
+    // Up to and including the first palette line.
+    size_t cut = 0;
+    for (int line = 0; line < 10; ++line)
+        cut = text.find('\n', cut) + 1;
+    text.resize(cut);
+    TFormRig rig([&](const std::string& Folder) {
+        mkdir((Folder + "config").c_str(), 0700);
+        WriteFile(Folder + "config/Kolvane64.cfg", text);
+    });
+    EXPECT_EQ(rig.Form->Link.LastPort, "/dev/ttyS3");
+    EXPECT_EQ(rig.Form->BellVolume.load(), 70);
+    EXPECT_EQ(rig.Form->Term.Palette, DefaultPalette);
+}
+
+TEST(FormStartUp, PaletteFileOverridesOrFallsBackWithItsMessage)
+{
+    struct Case {
+        const char* Name;
+        bool Valid;
+    };
+    for (const Case c : {Case{"valid", true}, Case{"15 entries", false}}) {
+        SCOPED_TRACE(c.Name);
+        std::string pal;
+        for (int i = 0; i < (c.Valid ? 16 : 15); ++i)
+            pal += std::to_string(i == 2 ? 0x445566 : DefaultPalette[i]) + "\n";
+        TMessageCatcher catcher;
+        TFormRig rig([&](const std::string& Folder) { WriteFile(Folder + "kolvane.pal", pal); });
+        if (c.Valid) {
+            EXPECT_TRUE(catcher.Messages.empty());
+            EXPECT_EQ(rig.Form->Term.Palette[2], 0x445566);
+        } else {
+            ASSERT_EQ(catcher.Messages.size(), 1u);
+            EXPECT_EQ(catcher.Messages[0].Caption, "Kolvane64");
+            EXPECT_EQ(catcher.Messages[0].Text, ShownText(PaletteFileMessage()));
+            EXPECT_EQ(rig.Form->Term.Palette, DefaultPalette);
+        }
+    }
+}
+
+// -------------------------------------------------------------- activation
+
+TEST(FormActivation, TheFirstActivationStampsEveryTickAndStartsTheTimers)
+{
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    f.Panel2->show();
+    const TTick before = NowTick();
+    f.ApplicationPropertiesActivate();
+    const TTick after = NowTick();
+
+    const TTick t = f.LastIdleTick;
+    EXPECT_GE(t, before);
+    EXPECT_LE(t, after);
+    for (TTick stamped : {f.Link.LastRxTick.load(), f.Link.LastTxTick.load(), f.Link.LastEscTick, f.Link.ConnTick,
+                          f.Link.SerialHeartbeat.load(), f.Keys.LastKeyTick})
+        EXPECT_EQ(stamped, t);
+    EXPECT_TRUE(f.Timer1->isActive());
+    EXPECT_EQ(f.Timer1->interval(), 15);
+    EXPECT_TRUE(f.Timer3->isActive());
+    EXPECT_EQ(f.Timer3->interval(), 300);
+    EXPECT_TRUE(f.Timer4->isActive());
+    EXPECT_EQ(f.Timer4->interval(), 300);
+    EXPECT_FALSE(f.Panel2->isVisibleTo(&f));
+    EXPECT_TRUE(f.AppActive);
+    EXPECT_FALSE(f.FirstActivation);
+
+    // Later activations only switch AppActive.
+    f.ApplicationPropertiesDeactivate();
+    EXPECT_FALSE(f.AppActive);
+    f.Link.LastRxTick = 1;
+    f.Keys.LastKeyTick = 1;
+    f.Panel2->show();
+    f.Timer3->stop();
+    f.ApplicationPropertiesActivate();
+    EXPECT_TRUE(f.AppActive);
+    EXPECT_EQ(f.Link.LastRxTick.load(), 1u);
+    EXPECT_EQ(f.Keys.LastKeyTick, 1u);
+    EXPECT_TRUE(f.Panel2->isVisibleTo(&f));
+    EXPECT_FALSE(f.Timer3->isActive());
+}
+
+TEST(FormActivation, IdleEventsStampTheIdleTick)
+{
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    f.show();
+    ASSERT_TRUE(ProcessUntil([&] { return !f.FirstActivation; }));
+    f.LastIdleTick = 0;
+    ProcessFor(50);
+    EXPECT_GT(f.LastIdleTick, 0u);
+    EXPECT_LE(ElapsedMs(f.LastIdleTick), 50);
+    f.hide();
+}
+
+// -------------------------------------------------------- main loop tick
+
+TEST(MainLoopTick, EnqIsAnsweredOnlineWithoutPasteAndNeverShown)
+{
+    struct Case {
+        const char* Name;
+        bool Online;
+        bool Paste;
+        const char* Sent;
+    };
+    const Case cases[] = {
+        {"online", true, false, "\x06"},
+        {"online during a paste", true, true, ""},
+        {"offline", false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFormRig rig;
+        TForm1& f = *rig.Form;
+        f.Link.ConnState = c.Online ? kConnOpen : kConnClosed;
+        if (c.Paste) {
+            f.PasteState.Buf = "xyz";
+            f.PasteState.Len = 3;
+            f.PasteState.Pos = 2;
+        }
+        rig.Receive("A\x05" "B");
+        rig.Tick();
+        EXPECT_EQ(rig.Sent(), c.Sent);
+        EXPECT_EQ(rig.Row(1), "AB");
+        EXPECT_TRUE(f.Link.RxRing.IsEmpty());
+        f.Link.ConnState = kConnClosed;
+    }
+}
+
+TEST(MainLoopTick, EnqInsideAnEscapeSequenceIsAnsweredAndTheSequenceGoesOn)
+{
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    f.Link.ConnState = kConnOpen;
+    rig.Receive("\x1b[3\x05" "1mX");
+    rig.Tick();
+    EXPECT_EQ(rig.Sent(), "\x06");
+    EXPECT_EQ(rig.Row(1), "X");
+    EXPECT_EQ(f.Term.Attr.FgIndex, 1);
+    f.Link.ConnState = kConnClosed;
+}
+
+TEST(MainLoopTick, AnAnnouncementSplitOverTicksStopsThePumpRightAfterItsLineFeed)
+{
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    f.Keys.XModemWatchMs = 250;
+    rig.Receive("ok\r\nXMODEM S");
+    rig.Tick();
+    EXPECT_FALSE(f.XModemPending);
+    EXPECT_TRUE(f.Link.RxRing.IsEmpty());
+    // A byte that is not collected does not break the match.
+    rig.Receive("E\x01ND\r\nAB");
+    rig.Tick();
+    EXPECT_TRUE(f.XModemSendSeen);
+    EXPECT_FALSE(f.XModemReceiveSeen);
+    EXPECT_TRUE(f.XModemPending);
+    EXPECT_EQ(f.XModemWatchText, "");
+    EXPECT_EQ(f.Link.RxRing.Waiting(), 2);
+    EXPECT_EQ(rig.Row(1), "ok");
+    EXPECT_EQ(rig.Row(2).substr(0, 9), "XMODEM SE");
+    // The pump stays off until the transfer clears the flags.
+    rig.Tick();
+    EXPECT_EQ(f.Link.RxRing.Waiting(), 2);
+    f.XModemSendSeen = false;
+    f.XModemPending = false;
+    rig.Tick();
+    EXPECT_TRUE(f.Link.RxRing.IsEmpty());
+}
+
+TEST(MainLoopTick, AnAnnouncementIsOnlyShownWhileTheWatchIsClosed)
+{
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    // The watch closes after its 250 ms, counted in executed ticks.
+    f.Keys.XModemWatchMs = 250;
+    f.XModemWatchText = "XMODEM RECEIV";
+    for (int i = 0; i < 16; ++i)
+        rig.Tick();
+    EXPECT_EQ(f.Keys.XModemWatchMs, 10);
+    EXPECT_EQ(f.XModemWatchText, "XMODEM RECEIV");
+    rig.Tick();
+    EXPECT_EQ(f.Keys.XModemWatchMs, 0);
+    EXPECT_EQ(f.XModemWatchText, "");
+
+    rig.Receive("XMODEM RECEIVE\r\nmore");
+    rig.Tick();
+    EXPECT_FALSE(f.XModemReceiveSeen);
+    EXPECT_FALSE(f.XModemPending);
+    EXPECT_TRUE(f.Link.RxRing.IsEmpty());
+    EXPECT_EQ(rig.Row(1), "XMODEM RECEIVE");
+    EXPECT_EQ(rig.Row(2), "more");
+}
+
+TEST(MainLoopTick, AUsedUpBudgetTakesNoByte)
+{
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    rig.Receive("ABC");
+    rig.Keys->DelayMs = 31; // the earlier steps of the tick use the budget
+    rig.Tick();
+    EXPECT_EQ(f.Link.RxRing.Waiting(), 3);
+    EXPECT_EQ(rig.Row(1), "");
+    rig.Keys->DelayMs = 0;
+    rig.Tick();
+    EXPECT_TRUE(f.Link.RxRing.IsEmpty());
+    EXPECT_EQ(rig.Row(1), "ABC");
+}
+
+TEST(MainLoopTick, HoldLeavesTheRingAloneWhileTheStatusLineFollowsIt)
+{
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    f.Link.Hold = true;
+    rig.Receive(std::string(259523, 'x'));
+    rig.Tick();
+    EXPECT_EQ(f.Link.RxRing.Waiting(), 259523);
+    EXPECT_EQ(f.Label4->text(), "99%");
+    EXPECT_TRUE(f.Term.RxNearlyFull);
+    f.Link.Hold = false;
+}
+
+TEST(MainLoopTick, FadeInWaitsSixTicksThenRisesToOpaqueInFifteen)
+{
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    std::vector<int> alpha;
+    for (int i = 0; i < 22; ++i) {
+        rig.Tick();
+        alpha.push_back(f.AlphaBlendValue);
+    }
+    std::vector<int> expected(6, 0);
+    for (int a = 17; a <= 255; a += 17)
+        expected.push_back(a);
+    expected.push_back(255);
+    EXPECT_EQ(alpha, expected);
+    EXPECT_FALSE(f.FadeInActive);
+    EXPECT_FALSE(f.AlphaBlend);
+}
+
+TEST(MainLoopTick, EverySecondTickIsEmptyWhileTheApplicationIsBusy)
+{
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    rig.Receive("A");
+    f.LastIdleTick = NowTick() - 200;
+    f.Timer1Timer(); // skipped
+    EXPECT_EQ(f.FadeInDelay, -90);
+    EXPECT_EQ(f.Link.RxRing.Waiting(), 1);
+    f.Timer1Timer(); // executed
+    EXPECT_EQ(f.FadeInDelay, -75);
+    EXPECT_TRUE(f.Link.RxRing.IsEmpty());
+    f.Timer1Timer();
+    EXPECT_EQ(f.FadeInDelay, -75);
+    // Idle again: every tick runs.
+    f.LastIdleTick = NowTick();
+    f.Timer1Timer();
+    f.Timer1Timer();
+    EXPECT_EQ(f.FadeInDelay, -45);
+}
+
+TEST(MainLoopTick, CursorColourFollowsShiftAndCapsLock)
+{
+    struct Case {
+        bool Shift;
+        bool Caps;
+        QColor Colour;
+    };
+    const QColor red(255, 0, 0), lime(0, 255, 0);
+    TFormRig rig;
+    for (const Case& c : {Case{false, false, red}, Case{true, false, lime}, Case{false, true, lime},
+                          Case{true, true, red}}) {
+        SCOPED_TRACE(testing::Message() << "shift " << c.Shift << " caps " << c.Caps);
+        rig.Keys->Shift = c.Shift;
+        rig.Keys->Caps = c.Caps;
+        rig.Tick();
+        EXPECT_EQ(Background(rig.Form->VTcursor), c.Colour);
+        EXPECT_EQ(rig.Form->VTcursor->palette().color(QPalette::WindowText), c.Colour);
+    }
+}
+
+TEST(MainLoopTick, PlacesTheCursorAndHidesItDuringAPaste)
+{
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    f.Term.Cursor.CurCol = 81; // a pending wrap shows in column 80
+    f.Term.Cursor.CurRow = 24;
+    f.Term.Cursor.CursorMoved = true;
+    rig.Tick();
+    EXPECT_EQ(f.VTcursor->pos(), QPoint(79 * f.Term.CellW, 23 * f.Term.CellH));
+    EXPECT_TRUE(f.VTcursor->isVisibleTo(f.Panel1));
+    EXPECT_FALSE(f.Term.Cursor.CursorMoved);
+
+    f.PasteState.Buf = "abc";
+    f.PasteState.Len = 3;
+    f.PasteState.Pos = 1;
+    f.Term.Cursor.CurCol = 5;
+    f.Term.Cursor.CurRow = 2;
+    f.Term.Cursor.CursorMoved = true;
+    rig.Tick();
+    EXPECT_EQ(f.VTcursor->pos(), QPoint(4 * f.Term.CellW, f.Term.CellH));
+    EXPECT_FALSE(f.VTcursor->isVisibleTo(f.Panel1));
+}
+
+TEST(MainLoopTick, ScrollOffMovesOneRowPerTickUpToTheTop)
+{
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    rig.Receive("\r\n\r\nthird");
+    rig.Tick();
+    ASSERT_EQ(f.Term.Cursor.CurRow, 3);
+    f.ScrollUpActive = true;
+    f.Keys.LastKeyTick = NowTick();
+    rig.Tick();
+    EXPECT_EQ(f.Term.Cursor.CurRow, 2);
+    EXPECT_EQ(rig.Row(2), "third");
+    EXPECT_TRUE(f.ScrollUpActive);
+    rig.Tick();
+    EXPECT_EQ(f.Term.Cursor.CurRow, 1);
+    EXPECT_EQ(rig.Row(1), "third");
+    EXPECT_FALSE(f.ScrollUpActive);
+    rig.Tick();
+    EXPECT_EQ(rig.Row(1), "third");
+}
+
+TEST(MainLoopTick, StatusLineTitlesLogoAndBellPopUp)
+{
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    f.Panel2->show();
+    f.Panel2->move(30, 40);
+    f.Panel2Tag = 20;
+    f.Link.SerialHeartbeat = NowTick(); // the worker is not stuck
+    rig.Tick();
+    EXPECT_EQ(f.windowTitle(), "Kolvane (LINUX)   (build: 8-october-2021)  test");
+    EXPECT_EQ(f.AppTitle, "offline");
+    EXPECT_TRUE(f.Label1->isVisibleTo(&f));
+    for (const QLabel* l : {f.Label2, f.Label3, f.Label4, f.Label5, f.Label6, f.Label7, f.Label8})
+        EXPECT_FALSE(l->isVisibleTo(&f)) << l->objectName().toStdString();
+    // Inactive: the logo stands right-aligned over the text layer.
+    EXPECT_TRUE(f.Panel1->Image3Visible);
+    EXPECT_EQ(f.Panel1->Image3Left, f.Term.Image1.width() - 150);
+    EXPECT_EQ(f.Panel2Tag, 5);
+    EXPECT_TRUE(f.Panel2->isVisibleTo(&f));
+
+    f.AppActive = true;
+    f.LampTest = true;
+    rig.Tick();
+    EXPECT_FALSE(f.Panel1->Image3Visible);
+    EXPECT_EQ(f.Panel1->Image3Left, 0);
+    EXPECT_EQ(f.Panel2Tag, 0);
+    EXPECT_FALSE(f.Panel2->isVisibleTo(&f));
+    EXPECT_EQ(f.Panel2->pos(), QPoint(0, 0));
+    for (const QLabel* l : {f.Label2, f.Label3, f.Label4, f.Label5, f.Label6, f.Label7, f.Label8})
+        EXPECT_TRUE(l->isVisibleTo(&f)) << l->objectName().toStdString();
+    EXPECT_EQ(f.Label8->text(), "## lamp test ##");
+
+    f.DialogOpen = true;
+    rig.Tick();
+    EXPECT_TRUE(f.Panel1->Image3Visible);
+}
+
+// ---------------------------------------------------------- error reporter
+
+TEST(ErrorReporter, ShowsTheLastPostedCodeOnceAsAWarning)
+{
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    f.Errors.Post(14);
+    f.Errors.Post(21, "/dev/ttyUSB0");
+    TMessageCatcher catcher;
+    f.Timer4Timer();
+    f.Timer4Timer();
+    ASSERT_EQ(catcher.Messages.size(), 1u);
+    EXPECT_EQ(catcher.Messages[0].Caption, "Kolvane - Error");
+    EXPECT_EQ(catcher.Messages[0].Icon, QMessageBox::Warning);
+    TErrorReport report;
+    report.ErrCode = 21;
+    report.ErrText = "/dev/ttyUSB0";
+    EXPECT_EQ(catcher.Messages[0].Text, ShownText(ErrorMessageText(report, "")));
+}
+
+TEST(ErrorReporter, AVanishedDeviceClosesThePortBeforeThePostedCodeIsShown)
+{
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    TPtyDevice device;
+    ASSERT_TRUE(device.Ok());
+    TSerialThread worker(f.Link);
+    const std::string link = rig.Folder + "ttyBridge";
+    ASSERT_EQ(symlink(device.SlavePath.c_str(), link.c_str()), 0);
+    f.Link.OpenPort(link, 9600, 8, 0, 1);
+    ASSERT_EQ(f.Link.ConnState.load(), kConnOpen);
+
+    f.Timer4Timer(); // still there: nothing to say
+    unlink(link.c_str());
+    f.Errors.Post(16);
+    TMessageCatcher catcher;
+    f.Timer4Timer();
+    EXPECT_EQ(f.Link.ConnState.load(), kConnClosed);
+    EXPECT_EQ(f.Link.ConnPort, "");
+    ASSERT_EQ(catcher.Messages.size(), 2u);
+    EXPECT_EQ(catcher.Messages[0].Text, ShownText(VanishedDeviceText(link)));
+    EXPECT_EQ(catcher.Messages[0].Caption, "Kolvane - Error");
+    TErrorReport report;
+    report.ErrCode = 16;
+    EXPECT_EQ(catcher.Messages[1].Text, ShownText(ErrorMessageText(report, "")));
+    f.Timer4Timer();
+    EXPECT_EQ(catcher.Messages.size(), 2u);
+}
+
+// ---------------------------------------------------------------- shut-down
+
+TEST(Shutdown, WritesTheConfigurationOnceAndFadesOut)
+{
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    f.Link.LastPort = "/dev/ttyACM1";
+    f.Link.LastBaud = 57600;
+    f.BellVolume = 33;
+    f.Term.Logging = true;
+    f.Link.DiagMode = 1;
+    f.AlphaBlendValue = 255;
+    f.AlphaBlend = false;
+    f.FormDestroy();
+
+    const std::string text = ReadFile(rig.ConfigPath);
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 25u);
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(lines[0], "v5");
+    EXPECT_EQ(lines[1], "/dev/ttyACM1");
+    EXPECT_EQ(lines[2], "57600");
+    EXPECT_EQ(lines[3], "8-N-1");
+    EXPECT_EQ(lines[8], "33");
+    EXPECT_EQ(lines[9], "0x000000");
+    EXPECT_EQ(lines[24], "0xFFFFFF");
+    EXPECT_FALSE(f.Term.Logging);
+    EXPECT_EQ(f.Link.DiagMode.load(), 0);
+    EXPECT_EQ(f.AlphaBlendValue, 0);
+    EXPECT_TRUE(f.AlphaBlend);
+
+    // A second close does nothing.
+    f.BellVolume = 99;
+    f.FormDestroy();
+    EXPECT_EQ(ReadFile(rig.ConfigPath), text);
+}
+
+TEST(Shutdown, AConfigurationThatCannotBeWrittenIsReportedAndShutDownGoesOn)
+{
+    TFormRig rig([](const std::string& Folder) { WriteFile(Folder + "config", "a file where the folder goes"); });
+    TForm1& f = *rig.Form;
+    TMessageCatcher catcher;
+    f.FormDestroy();
+    ASSERT_EQ(catcher.Messages.size(), 1u);
+    EXPECT_EQ(catcher.Messages[0].Caption, f.AppTitle);
+    EXPECT_NE(catcher.Messages[0].Text.find("Failed to create config directory:"), std::string::npos);
+    EXPECT_EQ(f.AlphaBlendValue, 0);
+}
+
+TEST(Shutdown, ClosingTheWindowClosesThePortAfterSavingWhileAFadeInRuns)
+{
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    TPtyDevice device;
+    ASSERT_TRUE(device.Ok());
+    TSerialThread worker(f.Link);
+    f.Link.OpenPort(device.SlavePath, 19200, 8, 0, 1);
+    ASSERT_EQ(f.Link.ConnState.load(), kConnOpen);
+    f.show();
+    ASSERT_TRUE(ProcessUntil([&] { return !f.FirstActivation; }));
+    ProcessFor(150); // the fade-in is under way
+    f.close();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.Link.ConnState.load(), kConnClosed);
+    EXPECT_EQ(f.Link.SerialFd, -1);
+    EXPECT_EQ(f.AlphaBlendValue, 0);
+    EXPECT_FALSE(f.FadeInActive);
+    // The last connection is what the file keeps.
+    EXPECT_NE(ReadFile(rig.ConfigPath).find(device.SlavePath + "\n19200\n"), std::string::npos);
+}
+
+} // namespace
