@@ -57,7 +57,8 @@ class TTerminal {
 public:
     // Link: replies are queued with TxQueueStr, the reset pauses the worker
     // and discards the rings. Paste: no replies while a paste runs; the full
-    // reset cancels it.
+    // reset cancels it. Needs a QGuiApplication (fonts); starts with
+    // "Monospace" at 16 pixels until the window sets the user's font.
     TTerminal(TSerialLink& Link, TPasteState& Paste);
     ~TTerminal();
     TTerminal(const TTerminal&) = delete;
