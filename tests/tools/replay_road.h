@@ -1,7 +1,7 @@
 #pragma once
 // The program's receive road without the window: an engine, a serial link
-// that is never opened and the paste state, driven by whatever source of
-// device bytes the tool reads.
+// (opened only in device mode) and the paste state, driven by whatever
+// source of device bytes the tool reads.
 
 #include "common/error_mailbox.h"
 #include "common/paste_state.h"
