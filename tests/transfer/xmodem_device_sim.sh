@@ -16,6 +16,19 @@ exec 3<>"$line"
 # Exactly N bytes from the line as hex, so nothing meant for rx is read here.
 read_hex() { dd bs=1 count="$1" status=none <&3 | od -An -tx1 | tr -d ' \n'; }
 
+# Runs the transfer program with the line behind a socket pair rather than
+# on the pseudo-terminal itself: lrzsz flushes its terminal when it ends,
+# and on a pseudo-terminal that also throws away its own final ACK if the
+# other side has not read it yet, which a real serial line never does.
+hand_over() {
+    socat FD:3 EXEC:"$*" &
+    local pid=$!
+    trap 'kill "$pid" 2>/dev/null' TERM INT
+    local status=0
+    wait "$pid" || status=$?
+    exit "$status"
+}
+
 case $mode in
 receive)
     printf 'XMODEM RECEIVE\r\n' >&3
@@ -26,13 +39,13 @@ receive)
     want=$(printf 'XMODEM RECEIVE\r' | od -An -tx1 | tr -d ' \n')
     [ "$got" = "$want" ] || { echo "device: expected the receive command, got $got" >&2; exit 2; }
     cd "$(dirname "$file")"
-    args=(-X -b -q -y)
-    [ -n "$errors" ] && args+=(--errors "$errors")
-    exec rx "${args[@]}" "$(basename "$file")" <&3 >&3
+    args="-X -b -q -y"
+    [ -n "$errors" ] && args+=" --errors $errors"
+    hand_over rx $args "$(basename "$file")"
     ;;
 send)
     printf 'XMODEM SEND\r\n' >&3
-    exec sx -X -b -q "$file" <&3 >&3
+    hand_over sx -X -b -q "$file"
     ;;
 *)
     echo "usage: $0 receive|send LINE FILE [ERROR_EVERY]" >&2

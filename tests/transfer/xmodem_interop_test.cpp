@@ -121,9 +121,13 @@ public:
     int NaksReceived = 0;
     int Corrupted = 0;
 
+    // The last exchanges, for a failure's report: ">" sent, "<" received.
+    std::string History;
+
     bool Send(std::string_view Bytes) override
     {
         NaksSent += Bytes == "\x15";
+        Note('>', Bytes.size() == 1 ? static_cast<uint8_t>(Bytes[0]) : 0xFF);
         return Inner.Send(Bytes);
     }
     bool GetRxByte(uint8_t& B, int64_t TimeoutMs) override
@@ -131,6 +135,7 @@ public:
         if (!Inner.GetRxByte(B, TimeoutMs))
             return false;
         NaksReceived += B == 0x15;
+        Note('<', B);
         if (CorruptEvery > 0 && ++Received % CorruptEvery == 0) {
             B ^= 0x20;
             ++Corrupted;
@@ -141,6 +146,7 @@ public:
     {
         const bool got = Inner.WaitForByte(B, TimeoutMs);
         NaksReceived += got && B == 0x15;
+        Note(got ? '<' : '?', B);
         return got;
     }
     void DiscardRx() override { Inner.DiscardRx(); }
@@ -148,6 +154,13 @@ public:
     bool Online() const override { return Inner.Online(); }
 
 private:
+    void Note(char Dir, uint8_t B)
+    {
+        History += Dir + std::to_string(B) + " ";
+        if (History.size() > 400)
+            History.erase(0, History.size() - 300);
+    }
+
     TXModemLink& Inner;
     int64_t Received = 0;
 };
@@ -249,7 +262,7 @@ protected:
         TXModem(Tap, Host()).Run(flags);
 
         EXPECT_EQ(Device_.Wait(20000), 0) << ReadFile(Dir + "/device.log");
-        EXPECT_TRUE(Messages.empty()) << Messages.front();
+        EXPECT_TRUE(Messages.empty()) << Messages.front() << "\nlast exchanges: " << Tap.History;
         std::string expected = TextAsLines(text);
         PrepareSendText(expected, false, true);
         ASSERT_GT(expected.size(), 256u * 128);
@@ -271,7 +284,7 @@ protected:
         TXModem(Tap, Host()).Run(flags);
 
         EXPECT_EQ(Device_.Wait(20000), 0) << ReadFile(Dir + "/device.log");
-        EXPECT_TRUE(Messages.empty()) << Messages.front();
+        EXPECT_TRUE(Messages.empty()) << Messages.front() << "\nlast exchanges: " << Tap.History;
         const std::string saved = ReadFile(Dir + "/saved.bas");
         EXPECT_EQ(saved.size(), text.size());
         EXPECT_TRUE(saved == text) << "the download differs from the file sx sent";
