@@ -321,7 +321,7 @@ void TForm1::ApplicationPropertiesActivate()
         Link.LastTxTick = t;
         Link.LastEscTick = t;
         Link.ConnTick = t;
-        // TODO(paste): PasteStartTick, PasteLastSendTick, PasteCRTick.
+        PasteFeeder.PasteStartTick = PasteFeeder.PasteLastSendTick = PasteFeeder.PasteCRTick = t;
         Link.SerialHeartbeat = t;
         Keys.LastKeyTick = t;
         LastIdleTick = t;
@@ -626,6 +626,10 @@ void TForm1::showEvent(QShowEvent* Event)
 
 void TForm1::closeEvent(QCloseEvent* Event)
 {
+    if (PostponeCloseForTransfer()) {
+        Event->ignore();
+        return;
+    }
     FormDestroy();
     Event->accept();
 }

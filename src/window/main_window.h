@@ -10,13 +10,16 @@
 #include "input/key_state.h"
 #include "serial/serial_link.h"
 #include "terminal/terminal.h"
+#include "transfer/paste_feeder.h"
 #include "window/config_file.h"
+#include "window/transfer_dialogs.h"
 
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -162,6 +165,24 @@ public:
         void operator()(TForm1Input* Input) const;
     };
     std::unique_ptr<TForm1Input, TInputDeleter> Input;
+
+    // --- transfers (transfer_tick.cpp, paste_commands.cpp)
+    // The paced paste; its ticks also give the information box the last
+    // paste's duration.
+    TPasteFeeder PasteFeeder{PasteState, PasteLinkOf(Link)};
+    // An XModem transfer runs inside Timer3Timer; the window must not go
+    // away under it.
+    bool XModemRunning = false;
+    // The window was asked to close during a transfer: the transfer is
+    // cancelled and the window closes once it has returned.
+    bool CloseAfterTransfer = false;
+    // Replaces the file dialogs when set (tests): false when cancelled.
+    std::function<bool(TTransferDialog Which, std::string& Path)> ChooseFile;
+    bool ChooseTransferFile(TTransferDialog Which, std::string& Path);
+    QPointer<QWidget> TransferDialog; // the file dialog up during a transfer
+    // From closeEvent: true when the close has to wait for a transfer.
+    bool PostponeCloseForTransfer();
+    // --- end of transfers
 
 protected:
     void showEvent(QShowEvent* Event) override;

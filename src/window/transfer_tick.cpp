@@ -1,5 +1,155 @@
+// The transfer timer: an announced XModem transfer, else one step of the
+// paced paste.
+
 #include "window/main_window.h"
+
+#include "transfer/xmodem.h"
+#include "window/terminal_area.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QMetaObject>
+#include <QTimer>
+
+namespace {
+
+// The serial link as the transfer sees it, plus what the events handled
+// during its waits may have changed on the window: Ctrl+C or a close request
+// become the transfer's cancel request, and the window's announcement flags
+// follow the transfer's (the pump and the key senders read them).
+class TWindowXModemLink : public TXModemLink {
+public:
+    TWindowXModemLink(TForm1& Form, TXModemFlags& Flags) : Form(Form), Flags(Flags), Serial(Form.Link) {}
+
+    bool Send(std::string_view Bytes) override { return Serial.Send(Bytes); }
+    bool GetRxByte(uint8_t& B, int64_t TimeoutMs) override
+    {
+        const bool got = Serial.GetRxByte(B, TimeoutMs);
+        Follow();
+        return got;
+    }
+    bool WaitForByte(uint8_t B, int64_t TimeoutMs) override
+    {
+        const bool got = Serial.WaitForByte(B, TimeoutMs);
+        Follow();
+        return got;
+    }
+    void DiscardRx() override { Serial.DiscardRx(); }
+    int32_t Baud() const override { return Serial.Baud(); }
+    // The engine asks this before it looks at the cancel flag at every wait.
+    bool Online() const override
+    {
+        Follow();
+        return Serial.Online();
+    }
+
+private:
+    void Follow() const
+    {
+        if (Form.Keys.XModemCancel || Form.CloseAfterTransfer)
+            Flags.Cancel = true;
+        Form.XModemReceiveSeen = Flags.ReceiveSeen;
+        Form.XModemSendSeen = Flags.SendSeen;
+    }
+
+    TForm1& Form;
+    TXModemFlags& Flags;
+    TSerialXModemLink Serial;
+};
+
+// Long enough for a few bytes at the slowest line speed.
+constexpr int64_t kCloseDrainMs = 1000;
+
+// Waits, handling events, until the serial worker has taken every queued
+// byte, the port has closed or LimitMs has passed.
+void LetTxDrain(TSerialLink& Link, int64_t LimitMs)
+{
+    const TTick start = NowTick();
+    while (Link.TxRing.Waiting() > 0 && Link.ConnState.load(std::memory_order_acquire) == kConnOpen &&
+           ElapsedMs(start) < LimitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        SleepMs(1);
+    }
+}
+
+} // namespace
 
 void TForm1::Timer3Timer()
 {
+    if (XModemPending) {
+        // Stopped while the transfer runs: the events handled during its
+        // waits must not start this handler again.
+        Timer3->stop();
+        TXModemFlags flags;
+        flags.Pending = true;
+        flags.ReceiveSeen = XModemReceiveSeen;
+        flags.SendSeen = XModemSendSeen;
+        XModemPending = false;
+        Keys.XModemCancel = false;
+
+        TXModemHost host;
+        host.ChooseUploadFile = [this](std::string& Path) {
+            return ChooseTransferFile(TTransferDialog::OpenDialog2, Path);
+        };
+        host.ChooseSaveFile = [this](std::string& Path) {
+            return ChooseTransferFile(TTransferDialog::SaveDialog2, Path);
+        };
+        host.ShowText = [this](std::string_view Text) {
+            Term.ShowText(Text);
+            Panel1->update();
+        };
+        host.ShowMessage = [this](const std::string& Text) { ShowMessageBox(AppTitle, Text, false); };
+
+        TWindowXModemLink link(*this, flags);
+        TXModem transfer(link, std::move(host));
+        XModemRunning = true;
+        transfer.Run(flags);
+        XModemRunning = false;
+        XModemReceiveSeen = false;
+        XModemSendSeen = false;
+        if (CloseAfterTransfer) {
+            CloseAfterTransfer = false;
+            // Shut-down closes the port at once; the device is to hear the
+            // cancel first.
+            LetTxDrain(Link, kCloseDrainMs);
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        }
+        Timer3->start();
+        return;
+    }
+    const int32_t interval = PasteFeeder.Tick(Timer3->interval());
+    // Setting the interval restarts the timer; only a change does that.
+    if (interval != Timer3->interval())
+        Timer3->setInterval(interval);
+}
+
+bool TForm1::ChooseTransferFile(TTransferDialog Which, std::string& Path)
+{
+    if (ChooseFile)
+        return ChooseFile(Which, Path);
+    // Made for one use, without an owner, like every dialog of the window.
+    QFileDialog dialog;
+    SetUpTransferDialog(dialog, Which, ExeFolder);
+    TransferDialog = &dialog;
+    DialogOpen = true;
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    DialogOpen = false;
+    TransferDialog = nullptr;
+    if (!chosen)
+        return false;
+    Path = QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
+    return true;
+}
+
+bool TForm1::PostponeCloseForTransfer()
+{
+    if (!XModemRunning)
+        return false;
+    CloseAfterTransfer = true;
+    // A file dialog of the transfer would hold it until answered.
+    if (TransferDialog)
+        TransferDialog->close();
+    return true;
 }
