@@ -94,6 +94,7 @@ TForm1::TForm1(const TForm1Options& Options)
       ModifierKeys(std::make_unique<TModifierKeys>())
 {
     FormCreate(Options);
+    CreatePopupMenu();
     InstallInput();
 }
 

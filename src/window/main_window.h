@@ -7,6 +7,7 @@
 #include "common/error_mailbox.h"
 #include "common/paste_state.h"
 #include "common/tick.h"
+#include "dialogs/connect_dialog.h"
 #include "input/key_state.h"
 #include "serial/serial_link.h"
 #include "terminal/terminal.h"
@@ -165,6 +166,66 @@ public:
         void operator()(TForm1Input* Input) const;
     };
     std::unique_ptr<TForm1Input, TInputDeleter> Input;
+
+    // --- command menu (menu_commands.cpp; the paste items' handlers are in
+    // paste_commands.cpp). Handlers shared by several items compare the
+    // sender with each of their items and ignore any other sender.
+    void CreatePopupMenu();
+    void PopupMenu1Popup();
+    void MenuItem1AClick(QObject* Sender); // connect; no sender: the quick reconnect
+    void MenuItem1BClick(QObject* Sender); // disconnect
+    void MenuItem2AClick(QObject* Sender); // start the log file
+    void MenuItem2BClick(QObject* Sender); // stop the log file
+    void MenuItem3Click(QObject* Sender);  // select-and-copy view
+    void MenuItem4A1and2Click(QObject* Sender);
+    void MenuItem4BClick();
+    void MenuItem5Click(QObject* Sender);  // screen font
+    void MenuItem6MultiClick(QObject* Sender);
+    void MenuItem7MultiClick(QObject* Sender);
+    void MenuItem8Click(QObject* Sender);  // palette editor
+    void MenuItem9MultiClick(QObject* Sender);
+    void MenuItem10MultiClick(QObject* Sender);
+    void MenuItem11Click(QObject* Sender); // exit
+    QAction* MenuItem1A = nullptr;
+    QAction* MenuItem1B = nullptr;
+    QAction* MenuItem2A = nullptr;
+    QAction* MenuItem2B = nullptr;
+    QAction* MenuItem3 = nullptr;
+    QAction* MenuItem4A = nullptr; // the "paste" sub-menu
+    QAction* MenuItem4A1 = nullptr;
+    QAction* MenuItem4A2 = nullptr;
+    QAction* MenuItem4B = nullptr;
+    QAction* MenuItem5 = nullptr;
+    QAction* MenuItem6 = nullptr;  // font colour: radio group 6
+    QAction* MenuItem6A = nullptr;
+    QAction* MenuItem6B = nullptr;
+    QAction* MenuItem6C = nullptr;
+    QAction* MenuItem6D = nullptr;
+    QAction* MenuItem6E = nullptr;
+    QAction* MenuItem6F = nullptr;
+    QAction* MenuItem6G = nullptr;
+    QAction* MenuItem6H = nullptr;
+    QAction* MenuItem7 = nullptr;  // dimmable text: radio group 7
+    QAction* MenuItem7A = nullptr;
+    QAction* MenuItem7B = nullptr;
+    QAction* MenuItem7C = nullptr;
+    QAction* MenuItem8 = nullptr;
+    QAction* MenuItem9 = nullptr;  // clear/reset
+    QAction* MenuItem9A = nullptr;
+    QAction* MenuItem9B = nullptr;
+    QAction* MenuItem9C = nullptr;
+    QAction* MenuItem9D = nullptr;
+    QAction* MenuItem10 = nullptr; // diagnostics: radio group 9
+    QAction* MenuItem10A = nullptr;
+    QAction* MenuItem10B = nullptr;
+    QAction* MenuItem10C = nullptr;
+    QAction* MenuItem11 = nullptr;
+    QAction* MenuItem12 = nullptr; // the program's name, no command
+    // The connect dialog's settings: its input and result, kept for the run.
+    TPortSettings DialogSettings;
+    // Where the connect dialog looks for ports; tests point it elsewhere.
+    TConnectDialogEnv ConnectDialogEnv;
+    // --- end of command menu
 
     // --- transfers (transfer_tick.cpp, paste_commands.cpp)
     // The paced paste; its ticks also give the information box the last

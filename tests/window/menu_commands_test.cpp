@@ -1,0 +1,682 @@
+#include "dialogs/connect_dialog.h"
+#include "dialogs/palette_editor.h"
+#include "window/form_rig.h"
+#include "window/terminal_area.h"
+
+#include "dialogs/fake_tty_tree.h"
+#include "serial/pty_device.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new TQtWidgetsEnvironment);
+
+// Answers the modal dialogs that come up, one step per dialog, in order.
+class TModalDriver {
+public:
+    using TStep = std::function<void(QWidget*)>;
+
+    explicit TModalDriver(std::initializer_list<TStep> Steps) : Steps(Steps)
+    {
+        Timer.setInterval(5);
+        QObject::connect(&Timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == Last)
+                return;
+            Last = modal;
+            ++Seen;
+            if (this->Steps.empty()) {
+                ADD_FAILURE() << "unexpected dialog " << modal->windowTitle().toStdString();
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+                return;
+            }
+            TStep step = this->Steps.front();
+            this->Steps.pop_front();
+            // Off the polling timer: a step that opens a further modal box
+            // blocks, and a timer is never re-entered while its slot runs.
+            QTimer::singleShot(0, modal, [step, modal] { step(modal); });
+        });
+        Timer.start();
+    }
+    ~TModalDriver() { EXPECT_TRUE(Steps.empty()) << Steps.size() << " dialogs never came"; }
+
+    int Seen = 0;
+
+private:
+    std::deque<TStep> Steps;
+    QTimer Timer;
+    QPointer<QWidget> Last;
+};
+
+std::string ReadFile(const std::string& Path)
+{
+    std::ifstream in(Path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class MenuCommands : public ::testing::Test {
+protected:
+    MenuCommands()
+    {
+        // A worker that has just begun a pass.
+        F.Link.SerialHeartbeat = NowTick();
+    }
+    ~MenuCommands() override
+    {
+        if (F.Link.ConnState.load() == kConnOpen)
+            F.Link.ClosePort();
+    }
+
+    std::vector<std::string> Captions(QMenu* Menu)
+    {
+        std::vector<std::string> captions;
+        for (QAction* a : Menu->actions())
+            captions.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+        return captions;
+    }
+
+    TFormRig Rig;
+    TForm1& F = *Rig.Form;
+};
+
+TEST_F(MenuCommands, ItemsOrderCaptionsAndMarks)
+{
+    EXPECT_EQ(Captions(F.PopupMenu1),
+              (std::vector<std::string>{"CONNECT", "DISCONNECT", "LOG to file", "STOP logging", "select/copy text",
+                                        "paste", "CANCEL paste", "-", "screen font", "font colour", "dimmable text",
+                                        "palette editor", "-", "clear/reset", "diagnostics", "exit", "-",
+                                        "Kolvane 1.0"}));
+    EXPECT_EQ(Captions(F.MenuItem4A->menu()), (std::vector<std::string>{"from clipboard", "from text file"}));
+    EXPECT_EQ(Captions(F.MenuItem6->menu()), (std::vector<std::string>{"Red", "Green", "Yellow", "Blue", "Magenta",
+                                                                       "Cyan", "WHITE", "swap B/W"}));
+    EXPECT_EQ(Captions(F.MenuItem7->menu()), (std::vector<std::string>{"enabled", "bright #1", "bright #2"}));
+    EXPECT_EQ(Captions(F.MenuItem9->menu()),
+              (std::vector<std::string>{"graphics layer", "text layer", "ring buffer", "RESET terminal"}));
+    EXPECT_EQ(F.MenuItem10->menu()->actions().size(), 3);
+    EXPECT_EQ(F.MenuItem10B->text(), "Rx Data -> console");
+
+    EXPECT_TRUE(F.MenuItem6G->isChecked());
+    EXPECT_TRUE(F.MenuItem7A->isChecked());
+    EXPECT_TRUE(F.MenuItem10A->isChecked());
+    for (QAction* radio : {F.MenuItem6A, F.MenuItem7A, F.MenuItem10A}) {
+        ASSERT_NE(radio->actionGroup(), nullptr);
+        EXPECT_TRUE(radio->actionGroup()->isExclusive());
+    }
+    EXPECT_NE(F.MenuItem6A->actionGroup(), F.MenuItem7A->actionGroup());
+    EXPECT_NE(F.MenuItem7A->actionGroup(), F.MenuItem10A->actionGroup());
+}
+
+TEST(MenuMarks, ComeFromTheConfiguration)
+{
+    TFormRig rig([](const std::string& Folder) {
+        TConfig config;
+        config.DefaultFg = 3;
+        config.DimMode = 2;
+        QDir().mkpath(QString::fromStdString(Folder + "config"));
+        ASSERT_EQ(SaveConfig(Folder + "config/Kolvane64.cfg", config), "");
+    });
+    EXPECT_TRUE(rig.Form->MenuItem6C->isChecked());
+    EXPECT_FALSE(rig.Form->MenuItem6G->isChecked());
+    EXPECT_TRUE(rig.Form->MenuItem7C->isChecked());
+}
+
+TEST_F(MenuCommands, PopupShowsWhatTheStateAllows)
+{
+    F.PopupMenu1->aboutToShow();
+    EXPECT_TRUE(F.MenuItem1A->isVisible());
+    EXPECT_FALSE(F.MenuItem1B->isVisible());
+    EXPECT_TRUE(F.MenuItem2A->isVisible());
+    EXPECT_FALSE(F.MenuItem2B->isVisible());
+    EXPECT_TRUE(F.MenuItem4A->isVisible());
+    EXPECT_FALSE(F.MenuItem4B->isVisible());
+    EXPECT_FALSE(F.MenuItem4A1->isEnabled());
+    EXPECT_FALSE(F.MenuItem4A2->isEnabled());
+
+    F.Link.ConnState = kConnOpen;
+    F.Term.Logging = true;
+    F.PasteState.Pos = 4;
+    F.PopupMenu1->aboutToShow();
+    F.Link.ConnState = kConnClosed;
+    F.Term.Logging = false;
+    F.PasteState.Pos = 0;
+    EXPECT_FALSE(F.MenuItem1A->isVisible());
+    EXPECT_TRUE(F.MenuItem1B->isVisible());
+    EXPECT_FALSE(F.MenuItem2A->isVisible());
+    EXPECT_TRUE(F.MenuItem2B->isVisible());
+    EXPECT_FALSE(F.MenuItem4A->isVisible());
+    EXPECT_TRUE(F.MenuItem4B->isVisible());
+    EXPECT_TRUE(F.MenuItem4A1->isEnabled());
+    for (QAction* always : {F.MenuItem3, F.MenuItem5, F.MenuItem8, F.MenuItem11, F.MenuItem12})
+        EXPECT_TRUE(always->isVisible() && always->isEnabled());
+}
+
+// --- connect
+
+TEST_F(MenuCommands, StuckWorkerIsReportedInsteadOfConnecting)
+{
+    F.Link.LastPort = "/dev/ttyUSB0";
+    F.Link.LastBaud = 9600;
+    F.Link.SerialStage = StageRead;
+    F.Link.SerialInRead = true;
+    F.Link.SerialHeartbeat = NowTick() - 301;
+    TModalDriver none({});
+    F.MenuItem1A->trigger();
+    const TErrorReport report = F.Errors.Take();
+    EXPECT_EQ(report.ErrCode, 11);
+    EXPECT_EQ(report.ErrData, (std::array<int32_t, 4>{6, 1, 0, 0}));
+    EXPECT_EQ(F.Link.LastPort, "/dev/ttyUSB0");
+    EXPECT_EQ(F.Link.ConnState.load(), kConnClosed);
+}
+
+class ConnectCommand : public MenuCommands {
+protected:
+    ConnectCommand()
+    {
+        Tree.AddPort("ttyUSB0", "ftdi_sio");
+        Tree.AddPort("ttyUSB1", "ftdi_sio");
+        // The second port's device file is the pseudo-terminal.
+        std::filesystem::remove(Tree.DevPath("ttyUSB1"));
+        std::filesystem::create_symlink(Device.SlavePath, Tree.DevPath("ttyUSB1"));
+        F.ConnectDialogEnv.Ports = Tree.Discovery();
+    }
+    TFakeTtyTree Tree;
+    TPtyDevice Device;
+};
+
+TEST_F(ConnectCommand, DialogIsPrefilledAndItsChoiceOpened)
+{
+    F.Link.LastPort = Tree.DevPath("ttyUSB1");
+    F.Link.LastBaud = 115200;
+    F.Link.LastFormat = "7-E-2";
+    bool openWhileUp = false;
+    TModalDriver driver({[&](QWidget* W) {
+        auto* dialog = qobject_cast<TForm3*>(W);
+        ASSERT_NE(dialog, nullptr);
+        openWhileUp = F.DialogOpen;
+        EXPECT_EQ(dialog->ComboBox1->currentText().toStdString(), Tree.DevPath("ttyUSB1"));
+        EXPECT_EQ(dialog->ComboBox2->currentText(), "115200");
+        EXPECT_EQ(dialog->Label3->text(), "7-E-2");
+        dialog->Button2->click();
+    }});
+    F.MenuItem1A->trigger();
+    EXPECT_TRUE(openWhileUp);
+    EXPECT_FALSE(F.DialogOpen);
+    ASSERT_EQ(F.Link.ConnState.load(), kConnOpen) << F.Errors.Take().ErrCode;
+    EXPECT_EQ(F.Link.ConnFormat, "7-E-2");
+    EXPECT_EQ(F.Link.ConnBaud, 115200);
+    EXPECT_EQ(F.Link.LastPort, Tree.DevPath("ttyUSB1"));
+
+    F.PopupMenu1->aboutToShow();
+    EXPECT_TRUE(F.MenuItem1B->isVisible());
+    F.MenuItem1B->trigger();
+    EXPECT_EQ(F.Link.ConnState.load(), kConnClosed);
+}
+
+TEST_F(ConnectCommand, CancelledDialogOpensNothing)
+{
+    TModalDriver driver({[](QWidget* W) { qobject_cast<QDialog*>(W)->reject(); }});
+    F.MenuItem1AClick(F.MenuItem1A);
+    EXPECT_EQ(F.Link.ConnState.load(), kConnClosed);
+    EXPECT_EQ(F.Errors.Take().ErrCode, 0);
+    EXPECT_FALSE(F.DialogOpen);
+}
+
+TEST_F(ConnectCommand, QuickReconnectOpensTheRememberedPortWithoutADialog)
+{
+    F.Link.LastPort = Tree.DevPath("ttyUSB1");
+    F.Link.LastBaud = 9600;
+    F.Link.LastFormat = "8-O-1";
+    TModalDriver none({});
+    F.MenuItem1AClick(nullptr);
+    ASSERT_EQ(F.Link.ConnState.load(), kConnOpen);
+    EXPECT_EQ(F.Link.ConnFormat, "8-O-1");
+    EXPECT_EQ(F.Link.LastPort, Tree.DevPath("ttyUSB1")) << "remembered again on success";
+}
+
+TEST_F(ConnectCommand, FailedQuickReconnectShowsTheDialogNextTime)
+{
+    F.Link.LastPort = Tree.DevPath("ttyUSB9");
+    F.Link.LastBaud = 9600;
+    {
+        TModalDriver none({});
+        F.MenuItem1AClick(nullptr);
+    }
+    const TErrorReport report = F.Errors.Take();
+    EXPECT_EQ(report.ErrCode, 21);
+    EXPECT_EQ(report.ErrText, Tree.DevPath("ttyUSB9"));
+    EXPECT_EQ(F.Link.LastPort, "");
+
+    F.Link.SerialHeartbeat = NowTick(); // the failed opening waited for the (absent) worker
+    TModalDriver driver({[&](QWidget* W) {
+        EXPECT_EQ(F.DialogSettings.Port, "");
+        EXPECT_EQ(F.DialogSettings.Baud, 0);
+        EXPECT_EQ(F.DialogSettings.Format, "8-N-1");
+        qobject_cast<QDialog*>(W)->reject();
+    }});
+    F.MenuItem1AClick(nullptr);
+}
+
+// --- log file
+
+class LogCommand : public MenuCommands {
+protected:
+    // Accepts the save dialog with Path, and the overwrite question if asked.
+    void Choose(const std::string& Path, bool Overwrite)
+    {
+        Chosen = Path;
+        AskOverwrite = Overwrite;
+    }
+    void Start()
+    {
+        TModalDriver::TStep save = [this](QWidget* W) {
+            auto* dialog = qobject_cast<QFileDialog*>(W);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), "Save File As");
+            EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+            EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+            EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+            EXPECT_EQ(QDir(dialog->directory()).canonicalPath(),
+                      QDir(QString::fromStdString(F.ExeFolder)).canonicalPath());
+            // Typed into the name field, as the user would.
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setText(QString::fromStdString(Chosen));
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own accept checks the name
+        };
+        TModalDriver::TStep yes = [](QWidget* W) {
+            auto* box = qobject_cast<QMessageBox*>(W);
+            ASSERT_NE(box, nullptr);
+            box->button(QMessageBox::Yes)->click();
+        };
+        if (AskOverwrite) {
+            TModalDriver driver({save, yes});
+            F.MenuItem2AClick(F.MenuItem2A);
+        } else {
+            TModalDriver driver({save});
+            F.MenuItem2AClick(F.MenuItem2A);
+        }
+    }
+    std::string Chosen;
+    bool AskOverwrite = false;
+};
+
+TEST_F(LogCommand, ReplacesAnExistingFileAndStops)
+{
+    const std::string path = Rig.Folder + "session.log";
+    std::ofstream(path) << "old contents";
+    Choose(path, true);
+    Start();
+    ASSERT_TRUE(F.Term.Logging);
+    EXPECT_EQ(F.LogFileName, path);
+    EXPECT_EQ(ReadFile(path), "");
+    F.Term.ShowText("hello\r\n");
+    F.MenuItem2BClick(F.MenuItem2B);
+    EXPECT_FALSE(F.Term.Logging);
+    EXPECT_EQ(F.Term.LogFile, nullptr);
+    EXPECT_EQ(ReadFile(path), "hello\r\n");
+    EXPECT_EQ(F.Errors.Take().ErrCode, 0);
+}
+
+TEST_F(LogCommand, CreateFailurePostsThirteen)
+{
+    const std::string path = Rig.Folder + "no-such-folder/session.log";
+    Choose(path, false);
+    Start();
+    EXPECT_FALSE(F.Term.Logging);
+    EXPECT_EQ(F.Term.LogFile, nullptr);
+    EXPECT_EQ(F.LogFileName, path) << "the error message names it";
+    EXPECT_EQ(F.Errors.Take().ErrCode, 13);
+}
+
+TEST_F(LogCommand, CancelChangesNothing)
+{
+    TModalDriver driver({[](QWidget* W) { qobject_cast<QDialog*>(W)->reject(); }});
+    F.MenuItem2AClick(F.MenuItem2A);
+    EXPECT_FALSE(F.Term.Logging);
+    EXPECT_EQ(F.LogFileName, "");
+    EXPECT_FALSE(F.DialogOpen);
+}
+
+TEST_F(LogCommand, StopIgnoresAFailingFlush)
+{
+    F.Term.LogFile = std::fopen("/dev/full", "wb");
+    ASSERT_NE(F.Term.LogFile, nullptr);
+    F.Term.Logging = true;
+    F.Term.ShowText("abc");
+    F.MenuItem2BClick(F.MenuItem2B);
+    EXPECT_FALSE(F.Term.Logging);
+    EXPECT_EQ(F.Term.LogFile, nullptr);
+    EXPECT_EQ(F.Errors.Take().ErrCode, 0);
+}
+
+// --- select and copy
+
+TEST_F(MenuCommands, SelectAndCopyViewShowsTheScreen)
+{
+    F.MenuItem3Click(F.MenuItem3);
+    EXPECT_EQ(F.Memo1->toPlainText().toStdString(), std::string(23, '\n'));
+    F.Term.ShowText("AB     \r\n");
+    F.Term.ShowText(std::string(79, '-') + "Z");
+    F.MenuItem3Click(F.MenuItem3);
+    EXPECT_EQ(F.Memo1->toPlainText().toStdString(), "AB\n" + std::string(79, '-') + "Z" + std::string(22, '\n'));
+    EXPECT_TRUE(F.Memo1->isVisibleTo(&F));
+    EXPECT_TRUE(F.Memo1->isEnabled());
+    EXPECT_EQ(F.Memo1->size(), QSize(F.Term.CellW * 80, F.Term.CellH * 24));
+    EXPECT_FALSE(F.Memo1->font().bold());
+    EXPECT_EQ(F.Memo1->font().family(), F.VTcursor->font().family());
+    EXPECT_EQ(F.Memo1->palette().color(QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(F.Memo1->palette().color(QPalette::Text), QColor(Qt::black));
+    EXPECT_FALSE(F.PopupMenuAttached);
+}
+
+// --- screen font
+
+// Point sizes of the screen font's family, by the width of "#".
+QFont FontWithHashWidth(const QFont& Base, const std::function<bool(int Width, int Height)>& Wanted)
+{
+    for (int points = 4; points <= 96; ++points) {
+        QFont font = Base;
+        font.setPointSize(points);
+        const QFontMetrics m(font);
+        if (Wanted(m.horizontalAdvance(QLatin1Char('#')), m.height()))
+            return font;
+    }
+    return {};
+}
+
+class FontCommand : public MenuCommands {
+protected:
+    void Choose(const QFont& Font)
+    {
+        TModalDriver driver({[&](QWidget* W) {
+            auto* dialog = qobject_cast<QFontDialog*>(W);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), "Select Screen Font");
+            EXPECT_TRUE(dialog->testOption(QFontDialog::DontUseNativeDialog));
+            EXPECT_TRUE(F.DialogOpen);
+            dialog->setCurrentFont(Font);
+            dialog->accept();
+        }});
+        F.MenuItem5Click(F.MenuItem5);
+    }
+    struct TBefore {
+        QSize Window;
+        int32_t CellW;
+        int32_t CellH;
+        QFont Font;
+        QSize Image1;
+    };
+    TBefore Before() const
+    {
+        return {F.size(), F.Term.CellW, F.Term.CellH, F.VTcursor->font(), F.Term.Image1.size()};
+    }
+    void ExpectUnchanged(const TBefore& B) const
+    {
+        EXPECT_EQ(F.size(), B.Window);
+        EXPECT_EQ(F.Term.CellW, B.CellW);
+        EXPECT_EQ(F.Term.CellH, B.CellH);
+        EXPECT_EQ(F.VTcursor->font(), B.Font);
+        EXPECT_EQ(F.VTcursor->size(), QSize(B.CellW, B.CellH));
+        EXPECT_EQ(F.Term.Image1.size(), B.Image1);
+    }
+};
+
+TEST_F(FontCommand, TooNarrowPostsFourteen)
+{
+    const QFont narrow = FontWithHashWidth(F.VTcursor->font(), [](int W, int) { return W == 7; });
+    if (narrow.pointSize() <= 0)
+        GTEST_SKIP() << "no size of the screen font has a 7-pixel \"#\"";
+    const TBefore before = Before();
+    F.Term.ShowText("kept");
+    Choose(narrow);
+    const TErrorReport report = F.Errors.Take();
+    EXPECT_EQ(report.ErrCode, 14);
+    EXPECT_EQ(report.ErrData, (std::array<int32_t, 4>{}));
+    ExpectUnchanged(before);
+    EXPECT_EQ(Rig.Row(1), "kept");
+}
+
+TEST_F(FontCommand, TooLargePostsFifteenWithNeedAndHave)
+{
+    const QRect work = F.screen()->availableGeometry();
+    const int frameX = F.geometry().x() - F.frameGeometry().x();
+    const int frameY = F.geometry().y() - F.frameGeometry().y();
+    const QFont huge = FontWithHashWidth(F.VTcursor->font(), [&](int W, int) { return W * 80 > work.width(); });
+    ASSERT_GT(huge.pointSize(), 0);
+    const QFontMetrics m(huge);
+    const int cellW = m.horizontalAdvance(QLatin1Char('#'));
+    const int cellH = m.height();
+    const TBefore before = Before();
+    Choose(huge);
+    const TErrorReport report = F.Errors.Take();
+    EXPECT_EQ(report.ErrCode, 15);
+    EXPECT_EQ(report.ErrData,
+              (std::array<int32_t, 4>{before.Window.width() - before.Image1.width() + cellW * 80,
+                                      before.Window.height() - before.Image1.height() + cellH * 24,
+                                      work.width() - 2 * frameX, work.height() - frameX - frameY}));
+    ExpectUnchanged(before);
+}
+
+TEST_F(FontCommand, SuccessResizesAndKeepsLogPasteAndTimers)
+{
+    const QRect work = F.screen()->availableGeometry();
+    const int statusAndFrame = F.height() - F.Term.Image1.height();
+    const QFont chosen = FontWithHashWidth(F.VTcursor->font(), [&](int W, int H) {
+        return W >= 8 && W != F.Term.CellW && 80 * W + 4 <= work.width() && statusAndFrame + 24 * H <= work.height();
+    });
+    if (chosen.pointSize() <= 0)
+        GTEST_SKIP() << "no other size of the screen font fits the offscreen screen";
+    const QFontMetrics m(chosen);
+    const int cellW = m.horizontalAdvance(QLatin1Char('#'));
+    const int cellH = m.height();
+
+    const std::string log = Rig.Folder + "font.log";
+    F.Term.LogFile = std::fopen(log.c_str(), "wb");
+    F.Term.Logging = true;
+    F.PasteState.Buf = "queued";
+    F.PasteState.Len = 6;
+    F.PasteState.Pos = 2;
+    F.Term.ShowText("some text\r\nmore");
+    F.move(40, 30);
+    const QPoint at = F.pos();
+    // The transfer timer is off, as while an XModem transfer runs inside it.
+    F.Timer1->start();
+    F.Timer3->stop();
+    F.Timer4->start();
+
+    QFont bold = chosen;
+    bold.setBold(true);
+    bold.setItalic(true);
+    Choose(bold);
+
+    EXPECT_EQ(F.Errors.Take().ErrCode, 0);
+    EXPECT_EQ(F.Term.CellW, cellW);
+    EXPECT_EQ(F.Term.CellH, cellH);
+    EXPECT_EQ(F.Term.Image1.size(), QSize(80 * cellW, 24 * cellH));
+    EXPECT_EQ(F.Term.Image2.size(), QSize(80 * cellW, 24 * cellH));
+    EXPECT_EQ(F.size(), QSize(80 * cellW + 4, statusAndFrame + 24 * cellH));
+    EXPECT_EQ(F.minimumSize(), F.maximumSize());
+    EXPECT_EQ(F.pos(), at);
+    EXPECT_FALSE(F.VTcursor->font().bold());
+    EXPECT_FALSE(F.VTcursor->font().italic());
+    EXPECT_FALSE(F.Term.ScreenFont.bold());
+    EXPECT_EQ(F.VTcursor->size(), QSize(cellW, cellH));
+    EXPECT_TRUE(F.Timer1->isActive());
+    EXPECT_FALSE(F.Timer3->isActive()) << "a stopped timer stays stopped";
+    EXPECT_TRUE(F.Timer4->isActive());
+    EXPECT_EQ(Rig.Row(1), "");
+    EXPECT_EQ(Rig.Row(2), "");
+    EXPECT_EQ(F.Term.Cursor.CurCol, 1);
+    EXPECT_EQ(F.Term.Cursor.CurRow, 1);
+    EXPECT_TRUE(F.Term.Logging);
+    EXPECT_EQ(F.PasteState.Pos, 2);
+    F.Timer1->stop();
+    F.Timer4->stop();
+    F.Term.StopLogging();
+}
+
+TEST_F(FontCommand, CancelChangesNothing)
+{
+    const TBefore before = Before();
+    TModalDriver driver({[](QWidget* W) { qobject_cast<QDialog*>(W)->reject(); }});
+    F.MenuItem5Click(F.MenuItem5);
+    ExpectUnchanged(before);
+    EXPECT_FALSE(F.DialogOpen);
+}
+
+// --- colours, clears, diagnostics, exit
+
+QColor FramePen(TForm1& F)
+{
+    return F.Shape1->grab().toImage().pixelColor(1, 1);
+}
+
+TEST_F(MenuCommands, FontColourAndSwap)
+{
+    F.MenuItem6H->trigger();
+    EXPECT_TRUE(F.SwapBlackWhite);
+    EXPECT_TRUE(F.MenuItem6H->isChecked());
+    EXPECT_EQ(F.Term.Palette[0], 0xFFFFFF);
+    EXPECT_EQ(F.Term.Palette[15], 0x000000);
+    EXPECT_EQ(FramePen(F), QColor(Qt::white));
+    F.MenuItem6H->trigger();
+    EXPECT_TRUE(F.SwapBlackWhite);
+    EXPECT_EQ(F.Term.Palette[0], 0xFFFFFF);
+    EXPECT_EQ(F.Term.DefaultFg, 7);
+
+    F.MenuItem6A->trigger();
+    EXPECT_FALSE(F.SwapBlackWhite);
+    EXPECT_TRUE(F.MenuItem6A->isChecked());
+    EXPECT_FALSE(F.MenuItem6H->isChecked());
+    EXPECT_EQ(F.Term.Palette, DefaultPalette);
+    EXPECT_EQ(F.Term.DefaultFg, 1);
+    EXPECT_EQ(F.Term.Attr.FgIndex, 1);
+    EXPECT_EQ(FramePen(F), QColor(Qt::black));
+
+    F.MenuItem6MultiClick(F.MenuItem7B); // not one of its items
+    EXPECT_EQ(F.Term.DefaultFg, 1);
+    EXPECT_TRUE(F.MenuItem6A->isChecked());
+}
+
+TEST_F(MenuCommands, DimmableTextAndDiagnostics)
+{
+    struct TCase {
+        QAction* Item;
+        int32_t Dim;
+        int32_t Diag;
+    };
+    const TCase cases[] = {
+        {F.MenuItem7C, 2, 0}, {F.MenuItem7B, 1, 0}, {F.MenuItem10B, 1, 1},
+        {F.MenuItem10C, 1, 2}, {F.MenuItem10A, 1, 0}, {F.MenuItem7A, 0, 0},
+    };
+    for (const TCase& c : cases) {
+        c.Item->trigger();
+        EXPECT_TRUE(c.Item->isChecked()) << c.Item->text().toStdString();
+        EXPECT_EQ(F.Term.DimMode, c.Dim) << c.Item->text().toStdString();
+        EXPECT_EQ(F.Link.DiagMode.load(), c.Diag) << c.Item->text().toStdString();
+    }
+}
+
+TEST_F(MenuCommands, TheFourClears)
+{
+    F.Term.ShowText("text\r\nmore");
+    F.Term.Gfx.Visible = true;
+    F.Term.Image2.fill(Qt::red);
+    Rig.Receive("unread");
+
+    F.MenuItem9A->trigger();
+    EXPECT_FALSE(F.Term.Gfx.Visible);
+    EXPECT_EQ(F.Term.Image2.pixel(5, 5) & 0xFFFFFFu, 0u);
+    EXPECT_EQ(Rig.Row(1), "text");
+
+    F.MenuItem9B->trigger();
+    EXPECT_EQ(Rig.Row(1), "");
+    EXPECT_EQ(Rig.Row(2), "");
+    EXPECT_EQ(F.Term.Cursor.CurRow, 2) << "the cursor stays";
+    EXPECT_EQ(F.Term.Cursor.CurCol, 5);
+    EXPECT_EQ(F.Link.RxRing.Waiting(), 6);
+
+    F.MenuItem9C->trigger();
+    EXPECT_EQ(F.Link.RxRing.Waiting(), 0);
+
+    F.Term.Logging = true; // the full reset stops logging
+    F.Term.Attr.FgIndex = 2;
+    F.Term.Cursor.ScrollTop = 5;
+    F.MenuItem9D->trigger();
+    EXPECT_FALSE(F.Term.Logging);
+    EXPECT_EQ(F.Term.Attr.FgIndex, F.Term.DefaultFg);
+    EXPECT_EQ(F.Term.Cursor.ScrollTop, 1);
+    EXPECT_EQ(F.Term.Cursor.CurRow, 1);
+    EXPECT_EQ(F.Term.Cursor.CurCol, 1);
+}
+
+TEST_F(MenuCommands, PaletteEditorRoundTripsTheSwap)
+{
+    F.MenuItem6H->trigger(); // palette in use: entry 0 is $FFFFFF
+    bool openWhileUp = false;
+    {
+        TModalDriver driver({[&](QWidget* W) {
+            auto* editor = qobject_cast<TForm2*>(W);
+            ASSERT_NE(editor, nullptr);
+            openWhileUp = F.DialogOpen;
+            EXPECT_EQ(editor->SwatchColor(0), 0x000000);
+            EXPECT_EQ(editor->SwatchColor(15), 0xFFFFFF);
+            editor->Button3->click();
+        }});
+        F.MenuItem8->trigger();
+    }
+    EXPECT_TRUE(openWhileUp);
+    EXPECT_FALSE(F.DialogOpen);
+    EXPECT_EQ(F.Term.Palette[0], 0xFFFFFF);
+    EXPECT_EQ(F.Term.Palette[15], 0x000000);
+    EXPECT_EQ(FramePen(F), QColor(Qt::white));
+
+    // A changed swatch reaches the palette on Save, not on Cancel.
+    for (const bool save : {false, true}) {
+        TModalDriver driver({[&](QWidget* W) {
+            auto* editor = qobject_cast<TForm2*>(W);
+            ASSERT_NE(editor, nullptr);
+            editor->PALnClick(editor->SwatchLabels[3]);
+            editor->SpinEdit1->setValue(1);
+            (save ? editor->Button3 : editor->Button4)->click();
+        }});
+        F.MenuItem8Click(F.MenuItem8);
+        EXPECT_EQ(F.Term.Palette[3], save ? 0x008001 : 0x008080);
+    }
+}
+
+TEST_F(MenuCommands, ExitClosesTheWindowAndSavesTheConfiguration)
+{
+    F.show();
+    ASSERT_TRUE(ProcessUntil([&] { return F.isVisible(); }));
+    F.MenuItem11->trigger();
+    EXPECT_FALSE(F.isVisible());
+    EXPECT_TRUE(std::filesystem::exists(Rig.ConfigPath));
+}
+
+} // namespace
