@@ -60,6 +60,11 @@ TEST_F(ConnectDialog, PreselectsTheRememberedPortAndRate)
     EXPECT_EQ(dlg.ComboBox2->count(), 19);
     EXPECT_EQ(Caption(), "7-E-2");
     EXPECT_EQ(Settings.Format, "7-E-2");
+    // A right click on either box offers no commands.
+    for (QComboBox* box : {dlg.ComboBox1, dlg.ComboBox2}) {
+        EXPECT_EQ(box->contextMenuPolicy(), Qt::PreventContextMenu);
+        EXPECT_EQ(box->lineEdit()->contextMenuPolicy(), Qt::PreventContextMenu);
+    }
 }
 
 TEST_F(ConnectDialog, MissingPortOrRateFallsBack)
