@@ -1,0 +1,540 @@
+// The transfers on the real main window under the offscreen platform, with
+// the port open on a pseudo-terminal whose master side plays the device:
+// the paced paste from the clipboard and from a file, XModem transfers
+// announced by the device, and the cancel requests that reach a running
+// transfer (Ctrl+C, closing the window, closing its file dialog).
+
+#include "serial/pty_device.h"
+#include "serial/serial_worker.h"
+#include "window/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr char SOH = 1;
+constexpr char EOT = 4;
+constexpr char ACK = 6;
+constexpr char NAK = 21;
+constexpr char CAN = 24;
+constexpr char SUB = 26;
+
+void EnsureApplication()
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "test_window_transfer";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    // A window closed by a test must not end the event loops of the rest.
+    QApplication::setQuitOnLastWindowClosed(false);
+    (void)app;
+}
+
+bool ProcessUntil(const std::function<bool()>& Condition, int TimeoutMs = 5000)
+{
+    if (Condition())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (Condition())
+            loop.quit();
+    });
+    poll.start(2);
+    QTimer::singleShot(TimeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return Condition();
+}
+
+void ProcessFor(int Ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(Ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs Action on the GUI thread once Condition holds, polled by a timer,
+// so that it also fires inside the event processing of a running transfer.
+class TWhen {
+public:
+    TWhen(std::function<bool()> Condition, std::function<void()> Action)
+    {
+        QObject::connect(&Timer, &QTimer::timeout, [this, Condition = std::move(Condition), Action = std::move(Action)] {
+            if (Done || !Condition())
+                return;
+            Done = true;
+            Action();
+        });
+        Timer.start(2);
+    }
+    bool Done = false;
+
+private:
+    QTimer Timer;
+};
+
+// Records and accepts every message box that comes up while it lives.
+class TMessageCatcher {
+public:
+    TMessageCatcher()
+    {
+        QObject::connect(&Timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                Messages.push_back(box->text().toStdString());
+                box->accept();
+            }
+        });
+        Timer.start(10);
+    }
+    std::vector<std::string> Messages;
+
+private:
+    QTimer Timer;
+};
+
+// The device's side of an XModem exchange, run on its own thread while the
+// GUI thread runs the transfer. Every step waits a bounded time; the first
+// step that fails is recorded and ends the script.
+class TDeviceScript {
+public:
+    explicit TDeviceScript(TPtyDevice& Device) : Device(Device) {}
+
+    void Send(const std::string& Bytes)
+    {
+        if (Error.empty() && !Device.Send(Bytes))
+            Error = "cannot write to the terminal";
+    }
+    // Reads until the bytes read end with Tail; returns them.
+    std::string ReadUntil(const std::string& Tail, const char* Step, int TimeoutMs = 5000)
+    {
+        std::string got;
+        if (!Error.empty())
+            return got;
+        const TTick start = NowTick();
+        while (got.size() < Tail.size() || got.compare(got.size() - Tail.size(), Tail.size(), Tail) != 0) {
+            const int64_t left = TimeoutMs - ElapsedMs(start);
+            const std::string b = left > 0 ? Device.Receive(1, static_cast<int>(left)) : std::string();
+            if (b.empty()) {
+                Error = std::string("no ") + Step;
+                return got;
+            }
+            got += b;
+        }
+        return got;
+    }
+    std::string Read(size_t Count, const char* Step, int TimeoutMs = 5000)
+    {
+        if (!Error.empty())
+            return {};
+        std::string got = Device.Receive(Count, TimeoutMs);
+        if (got.size() != Count)
+            Error = std::string("short ") + Step;
+        return got;
+    }
+
+    std::string Error;
+
+private:
+    TPtyDevice& Device;
+};
+
+std::string Block(uint8_t Number, std::string Data)
+{
+    Data.resize(128, '\0');
+    uint8_t sum = 0;
+    for (char c : Data)
+        sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
+    return std::string(1, SOH) + static_cast<char>(Number) + static_cast<char>(255 - Number) + Data +
+           static_cast<char>(sum);
+}
+
+std::string ReadFile(const std::string& Path)
+{
+    std::ifstream in(Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class TransferWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureApplication();
+        Catcher = std::make_unique<TMessageCatcher>();
+        ASSERT_TRUE(Dir.isValid());
+        ASSERT_TRUE(Device.Ok());
+        Folder = Dir.path().toStdString() + "/";
+        TForm1Options options;
+        options.StartWorkers = false;
+        options.ConfigPath = Folder + "Kolvane64.cfg";
+        options.ExecutablePath = Folder + "kolvane";
+        Form = std::make_unique<TForm1>(options);
+        Form->ChooseFile = [this](TTransferDialog Which, std::string& Path) {
+            Asked.push_back(Which);
+            if (Chosen.empty())
+                return false;
+            Path = Chosen;
+            return true;
+        };
+        Worker = std::make_unique<TSerialThread>(Form->Link);
+        ASSERT_TRUE(Worker->Started());
+        Form->Link.OpenPort(Device.SlavePath, 115200, 8, 0, 1);
+        ASSERT_EQ(Form->Link.ConnState.load(), kConnOpen) << Form->Errors.PendingCode();
+        // As the first activation does: the ticks are stamped, the timers run.
+        Form->ApplicationPropertiesActivate();
+    }
+
+    void TearDown() override
+    {
+        if (DeviceThread.joinable())
+            DeviceThread.join();
+        Form->Link.ClosePort();
+        Worker.reset();
+        Form.reset();
+    }
+
+    std::string WriteTextFile(const std::string& Name, const std::string& Text)
+    {
+        const std::string path = Folder + Name;
+        std::ofstream(path, std::ios::binary) << Text;
+        return path;
+    }
+
+    // What the device has received so far, without waiting.
+    std::string Drain()
+    {
+        std::string got;
+        for (;;) {
+            pollfd p{Device.Master, POLLIN, 0};
+            if (poll(&p, 1, 0) <= 0)
+                return got;
+            char buf[256];
+            const ssize_t n = read(Device.Master, buf, sizeof buf);
+            if (n <= 0)
+                return got;
+            got.append(buf, static_cast<size_t>(n));
+        }
+    }
+
+    // The device announces a transfer as F11/F12 asked it to: the watch is
+    // opened first, then the script runs on the device's own thread.
+    void Announce(std::function<void(TDeviceScript&)> Script)
+    {
+        Form->Keys.XModemWatchMs = kXModemWatchMs;
+        DeviceThread = std::thread([this, Script = std::move(Script)] {
+            Script(Script_);
+            ScriptDone = true;
+        });
+    }
+
+    bool TransferOver() const
+    {
+        return ScriptDone && !Form->XModemRunning && !Form->XModemPending && !Form->XModemReceiveSeen &&
+               !Form->XModemSendSeen;
+    }
+
+    std::string Row(int R) const
+    {
+        const auto& r = Form->Term.TextShadow[R];
+        std::string s(reinterpret_cast<const char*>(&r[1]), kScreenCols);
+        s.erase(s.find_last_not_of(' ') + 1);
+        return s;
+    }
+
+    QTemporaryDir Dir;
+    std::string Folder;
+    TPtyDevice Device;
+    std::unique_ptr<TForm1> Form;
+    std::unique_ptr<TSerialThread> Worker;
+    std::string Chosen; // the file the dialogs answer with; empty: cancelled
+    std::vector<TTransferDialog> Asked;
+    TDeviceScript Script_{Device};
+    std::thread DeviceThread;
+    std::atomic<bool> ScriptDone{false};
+    // Made once the application exists.
+    std::unique_ptr<TMessageCatcher> Catcher;
+    std::vector<std::string>& Messages() { return Catcher->Messages; }
+};
+
+// --- the paced paste
+
+TEST_F(TransferWindow, ClipboardPasteGoesAtTheDevicesPace)
+{
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("AB\ncaf\u00e9  \n"));
+    Form->MenuItem4A1and2Click(Form->MenuItem4A1);
+    // UTF-8 bytes, brought to 7 bits: "é" (C3 A9) is "C)".
+    ASSERT_EQ(Form->PasteState.Buf, "AB\rcafC)\r");
+
+    QGuiApplication::clipboard()->setText("other");
+    Form->MenuItem4A1and2Click(Form->MenuItem4A1);
+    EXPECT_EQ(Form->PasteState.Buf, "AB\rcafC)\r") << "a second paste does not start while one runs";
+
+    std::string got;
+    ASSERT_TRUE(ProcessUntil([&] { return (got += Drain()).find('\r') != std::string::npos; }));
+    EXPECT_EQ(got, "AB\r");
+    EXPECT_EQ(Form->Timer3->interval(), TPasteFeeder::kPasteInterval);
+
+    // After a CR the paste waits while the device is still talking.
+    QTimer chatter;
+    QObject::connect(&chatter, &QTimer::timeout, [&] { Device.Send("."); });
+    chatter.start(40);
+    ProcessFor(500);
+    chatter.stop();
+    EXPECT_EQ(got + Drain(), "AB\r") << "nothing more while the device talks";
+
+    ASSERT_TRUE(ProcessUntil([&] { return (got += Drain()).size() >= 9; }));
+    EXPECT_EQ(got, "AB\rcafC)\r");
+    ASSERT_TRUE(ProcessUntil([&] { return Form->Timer3->interval() == TPasteFeeder::kIdleInterval; }));
+    EXPECT_FALSE(Form->PasteState.Running());
+    EXPECT_GE(Form->PasteFeeder.PasteLastSendTick - Form->PasteFeeder.PasteStartTick, 500u)
+        << "the last paste's duration covers the wait";
+}
+
+TEST_F(TransferWindow, FilePasteAsksOpenDialog1AndCanBeCancelled)
+{
+    std::string text;
+    for (int i = 1; i <= 40; ++i)
+        text += std::to_string(i) + " REM\r\n";
+    Chosen = WriteTextFile("prog.bas", text);
+    Form->MenuItem4A1and2Click(Form->MenuItem4A2);
+    ASSERT_EQ(Asked, std::vector<TTransferDialog>{TTransferDialog::OpenDialog1});
+    ASSERT_TRUE(Form->PasteState.Running());
+
+    std::string got;
+    ASSERT_TRUE(ProcessUntil([&] { return (got += Drain()).size() >= 3; }));
+    Form->MenuItem4BClick();
+    EXPECT_FALSE(Form->PasteState.Running());
+    ProcessFor(400);
+    got += Drain();
+    EXPECT_LT(got.size(), 10u) << "nothing is offered after the cancel";
+    EXPECT_EQ(got, text.substr(0, got.size()));
+}
+
+TEST_F(TransferWindow, PasteBegunOfflineIsDropped)
+{
+    Form->Link.ClosePort();
+    QGuiApplication::clipboard()->setText("PRINT 1\n");
+    Form->MenuItem4A1and2Click(Form->MenuItem4A1);
+    ASSERT_TRUE(Form->PasteState.Running()) << "the command does not look at the port";
+    ASSERT_TRUE(ProcessUntil([&] { return !Form->PasteState.Running(); }, 2000));
+    EXPECT_EQ(Form->Link.TxRing.Waiting(), 0);
+
+    Chosen.clear();
+    Form->MenuItem4A1and2Click(Form->MenuItem4A2);
+    EXPECT_FALSE(Form->PasteState.Running()) << "a cancelled dialog starts nothing";
+    Form->MenuItem4A1and2Click(nullptr);
+    EXPECT_FALSE(Form->PasteState.Running());
+}
+
+// --- XModem announced by the device
+
+TEST_F(TransferWindow, UploadRunsWhenTheDeviceAnnouncesItReceives)
+{
+    Chosen = WriteTextFile("print.bas", "PRINT 1\n");
+    std::string command, block, end;
+    Announce([&](TDeviceScript& D) {
+        D.Send("XMODEM RECEIVE\r\n");
+        D.ReadUntil(std::string(1, CAN), "CAN");
+        D.Send(std::string(1, ACK));
+        command = D.ReadUntil("\r", "command");
+        D.Send(std::string(1, NAK));
+        block = D.Read(132, "block");
+        D.Send(std::string(1, ACK));
+        end = D.Read(1, "EOT");
+        D.Send(std::string(1, ACK));
+    });
+    ASSERT_TRUE(ProcessUntil([&] { return TransferOver(); }, 10000)) << Script_.Error;
+    DeviceThread.join();
+    ASSERT_EQ(Script_.Error, "");
+    EXPECT_EQ(command, "XMODEM RECEIVE\r");
+    EXPECT_EQ(block, Block(1, "PRINT 1\r"));
+    EXPECT_EQ(static_cast<uint8_t>(block.back()), 235);
+    EXPECT_EQ(end, std::string(1, EOT));
+    EXPECT_EQ(Asked, std::vector<TTransferDialog>{TTransferDialog::OpenDialog2});
+    EXPECT_EQ(Row(1), "XMODEM RECEIVE");
+    EXPECT_EQ(Row(2), "  wait...") << "progress overwrote itself on the cursor's line";
+    EXPECT_TRUE(Form->Timer3->isActive());
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(TransferWindow, DownloadRunsWhenTheDeviceAnnouncesItSends)
+{
+    Chosen = Folder + "saved.bas";
+    const std::string second = std::string(60, 'x') + "\r\n";
+    std::vector<std::string> answers;
+    Announce([&](TDeviceScript& D) {
+        D.Send("XMODEM SEND\r\n");
+        D.ReadUntil(std::string(1, NAK), "NAK");
+        D.Send(Block(1, std::string(128, 'a')));
+        answers.push_back(D.Read(1, "answer 1"));
+        D.Send(Block(2, second + std::string(66, SUB)));
+        answers.push_back(D.Read(1, "answer 2"));
+        D.Send(std::string(1, EOT));
+        answers.push_back(D.Read(1, "answer EOT"));
+    });
+    ASSERT_TRUE(ProcessUntil([&] { return TransferOver(); }, 10000)) << Script_.Error;
+    DeviceThread.join();
+    ASSERT_EQ(Script_.Error, "");
+    EXPECT_EQ(answers, (std::vector<std::string>{{ACK}, {ACK}, {ACK}}));
+    EXPECT_EQ(Asked, std::vector<TTransferDialog>{TTransferDialog::SaveDialog2});
+    EXPECT_EQ(ReadFile(Chosen), std::string(128, 'a') + second);
+    EXPECT_TRUE(Form->Timer3->isActive());
+
+    // The pump runs again: what the device says now is displayed.
+    Device.Send("READY\r\n");
+    EXPECT_TRUE(ProcessUntil([&] { return Row(2) == "READY"; }, 3000)) << Row(2);
+}
+
+TEST_F(TransferWindow, UnreadableUploadFileIsReported)
+{
+    Chosen = Folder + "missing.bas";
+    Announce([&](TDeviceScript& D) {
+        D.Send("XMODEM RECEIVE\r\n");
+        D.ReadUntil(std::string(1, CAN), "CAN");
+        D.Send(std::string(1, ACK));
+    });
+    ASSERT_TRUE(ProcessUntil([&] { return TransferOver(); }, 10000)) << Script_.Error;
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("Exception reading from file " + Chosen), std::string::npos);
+    ProcessFor(100);
+    EXPECT_EQ(Drain(), "") << "nothing more is sent";
+}
+
+// --- cancel requests reach a running transfer at its next wait
+
+struct TCancelCase {
+    const char* Name;
+    bool ByClose; // else Ctrl+C
+};
+
+class TransferCancel : public TransferWindow, public ::testing::WithParamInterface<TCancelCase> {};
+
+TEST_P(TransferCancel, EndsTheUploadWithCanCan)
+{
+    Chosen = WriteTextFile("print.bas", "PRINT 1\n");
+    std::atomic<bool> commandSeen{false};
+    std::string tail;
+    Announce([&](TDeviceScript& D) {
+        D.Send("XMODEM RECEIVE\r\n");
+        D.ReadUntil(std::string(1, CAN), "CAN");
+        D.Send(std::string(1, ACK));
+        D.ReadUntil("XMODEM RECEIVE\r", "command");
+        // No NAK: the terminal waits, and the user gives up.
+        commandSeen = true;
+        tail = D.ReadUntil(std::string(2, CAN), "CAN CAN");
+    });
+    bool aliveAfterClose = false;
+    TWhen cancel([&] { return commandSeen.load(); },
+                 [&] {
+                     ASSERT_TRUE(Form->XModemRunning) << "inside the transfer's waits";
+                     if (GetParam().ByClose) {
+                         EXPECT_FALSE(Form->close()) << "the close waits for the transfer";
+                         aliveAfterClose = Form->Link.ConnState.load() == kConnOpen;
+                     } else {
+                         Form->Keys.XModemCancel = true;
+                     }
+                 });
+    ASSERT_TRUE(ProcessUntil([&] { return TransferOver(); }, 10000)) << Script_.Error;
+    DeviceThread.join();
+    ASSERT_TRUE(cancel.Done);
+    EXPECT_EQ(Script_.Error, "");
+    EXPECT_EQ(tail, std::string(2, CAN));
+    EXPECT_TRUE(Messages().empty()) << "the user's own cancel is not reported";
+    if (GetParam().ByClose) {
+        EXPECT_TRUE(aliveAfterClose) << "shut-down did not run under the transfer";
+        EXPECT_TRUE(ProcessUntil([&] { return Form->Link.ConnState.load() == kConnClosed; }, 3000))
+            << "the window closes once the transfer has returned";
+        EXPECT_FALSE(Form->CloseAfterTransfer);
+    } else {
+        EXPECT_EQ(Form->Link.ConnState.load(), kConnOpen);
+        EXPECT_TRUE(Form->Timer3->isActive());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, TransferCancel,
+                         ::testing::Values(TCancelCase{"CtrlC", false}, TCancelCase{"CloseWindow", true}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(TransferWindow, ClosingTheWindowClosesTheTransfersFileDialog)
+{
+    Form->ChooseFile = nullptr; // Qt's own dialog
+    std::string dialogTitle;
+    bool dialogOpenFlag = false;
+    Announce([&](TDeviceScript& D) {
+        D.Send("XMODEM RECEIVE\r\n");
+        D.ReadUntil(std::string(1, CAN), "CAN");
+        D.Send(std::string(1, ACK));
+    });
+    TWhen close([&] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
+                [&] {
+                    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                    dialogTitle = dialog->windowTitle().toStdString();
+                    dialogOpenFlag = Form->DialogOpen;
+                    Form->close();
+                });
+    ASSERT_TRUE(ProcessUntil([&] { return TransferOver(); }, 10000)) << Script_.Error;
+    EXPECT_EQ(dialogTitle, "XModem LOAD");
+    EXPECT_TRUE(dialogOpenFlag);
+    EXPECT_FALSE(Form->DialogOpen);
+    EXPECT_TRUE(ProcessUntil([&] { return Form->Link.ConnState.load() == kConnClosed; }, 3000));
+    EXPECT_EQ(Drain(), "") << "a cancelled dialog sends nothing more";
+}
+
+// --- the dialogs themselves
+
+TEST(TransferDialogs, TitlesFiltersAndOptions)
+{
+    EnsureApplication();
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    const QStringList filters = {"Basic Files (*.BAS) (*.bas)", "Text Files (*.TXT) (*.txt)", "All Files (*.*) (*.*)"};
+    struct TCase {
+        TTransferDialog Which;
+        const char* Title;
+        QFileDialog::AcceptMode Accept;
+        QFileDialog::FileMode Mode;
+        QStringList Filters;
+    } cases[] = {
+        {TTransferDialog::OpenDialog1, "Open Existing File", QFileDialog::AcceptOpen, QFileDialog::ExistingFile, filters},
+        {TTransferDialog::OpenDialog2, "XModem LOAD", QFileDialog::AcceptOpen, QFileDialog::ExistingFile, filters},
+        {TTransferDialog::SaveDialog2, "XModem SAVE", QFileDialog::AcceptSave, QFileDialog::AnyFile, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Title);
+        QFileDialog d;
+        SetUpTransferDialog(d, c.Which, folder);
+        EXPECT_EQ(d.windowTitle().toStdString(), c.Title);
+        EXPECT_EQ(d.acceptMode(), c.Accept);
+        EXPECT_EQ(d.fileMode(), c.Mode);
+        EXPECT_EQ(d.defaultSuffix(), "bas");
+        EXPECT_EQ(QDir(d.directory()).absolutePath(), dir.path());
+        EXPECT_TRUE(d.testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_FALSE(d.testOption(QFileDialog::DontConfirmOverwrite));
+        if (!c.Filters.isEmpty()) {
+            EXPECT_EQ(d.nameFilters(), c.Filters);
+        }
+    }
+}
+
+} // namespace
