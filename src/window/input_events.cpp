@@ -109,7 +109,7 @@ public:
     bool LogFileChosen() const override { return !Form.LogFileName.empty(); }
     bool OpenLogForAppend() override;
     void PopupMenuAtPointer() override { Form.PopupMenu1->popup(QCursor::pos()); }
-    void PasteClipboardCommand() override;
+    void PasteClipboardCommand() override { Form.MenuItem4A1and2Click(Form.MenuItem4A1); }
     void ResetTerminal() override
     {
         Form.Term.ResetTerminal(0);
@@ -122,7 +122,7 @@ public:
     void ShowVolumeBar(const std::string& Caption) override;
     void SetBellCount(int32_t Count) override { Form.Term.BellCount.store(Count); }
     void ClosePort() override { Form.Link.ClosePort(); }
-    void ConnectCommand() override;
+    void ConnectCommand() override { Form.MenuItem1AClick(nullptr); }
     bool InvertDoubleBuffering() override { return Form.Panel1DoubleBuffered = !Form.Panel1DoubleBuffered; }
     bool InvertLampTest() override { return Form.LampTest = !Form.LampTest; }
     void ShowInformationBox() override;
@@ -272,22 +272,14 @@ bool TForm1Input::OpenLogForAppend()
     return true;
 }
 
-void TForm1Input::PasteClipboardCommand()
-{
-    // TODO(menu): the paste command with the clipboard item as sender.
-}
-
-void TForm1Input::ConnectCommand()
-{
-    // TODO(menu): the connect command without a sender (quick reconnect).
-}
-
 void TForm1Input::ShowVolumeBar(const std::string& Caption)
 {
     QWidget* bar = Form.Panel2;
     const QWidget* area = Form.Panel1;
-    bar->move((area->width() - bar->width()) / 2, (area->height() - bar->height()) / 2);
     Form.Label9->setText(ShownText(Caption));
+    Form.Label9->adjustSize();
+    bar->resize(Form.Label9->size());
+    bar->move((area->width() - bar->width()) / 2, (area->height() - bar->height()) / 2);
     bar->show();
     bar->raise();
     Form.Panel2Tag = kVolumeBarMs;
@@ -303,6 +295,8 @@ void TForm1Input::ShowInformationBox()
     d.ConnectedMs = ElapsedMs(Form.Link.ConnTick);
     d.RxAgoMs = ElapsedMs(Form.Link.LastRxTick.load());
     d.TxAgoMs = ElapsedMs(Form.Link.LastTxTick.load());
+    d.PasteStartTick = Form.PasteFeeder.PasteStartTick;
+    d.PasteLastSendTick = Form.PasteFeeder.PasteLastSendTick;
     Form.Link.WithPort([&](int Fd) { d.TtyName = TerminalName(Fd); });
     ShowMessage(InformationBoxText(d));
 }

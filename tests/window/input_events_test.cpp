@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -331,6 +332,12 @@ TEST_F(WindowInput, HotKeysActOnTheWindow)
     EXPECT_EQ(ShadowRow(1).substr(0, 3), "   ");
     EXPECT_EQ(Form->Term.MouseMode, 0);
 
+    // Ctrl+8: the information box names the device while connected.
+    QTest::keyClick(Form.get(), Qt::Key_8, Qt::ControlModifier);
+    ASSERT_EQ(answerer.Messages.size(), 2u);
+    EXPECT_NE(answerer.Messages[1].find("TTYname :  " + Device.SlavePath), std::string::npos) << answerer.Messages[1];
+    EXPECT_NE(answerer.Messages[1].find("connected for "), std::string::npos);
+
     // Ctrl+Space online disconnects at once.
     QTest::keyClick(Form.get(), Qt::Key_Space, Qt::ControlModifier);
     EXPECT_EQ(Form->Link.ConnState.load(), kConnClosed);
@@ -338,6 +345,31 @@ TEST_F(WindowInput, HotKeysActOnTheWindow)
     // F11 opens the transfer watch.
     QTest::keyClick(Form.get(), Qt::Key_F11);
     EXPECT_EQ(Form->Keys.XModemWatchMs, kXModemWatchMs);
+}
+
+TEST_F(WindowInput, CtrlSpaceReconnectsToTheRememberedPort)
+{
+    Form->Link.LastPort = Device.SlavePath;
+    Form->Link.LastBaud = 9600;
+    Form->Link.SerialHeartbeat = NowTick();
+    QTest::keyClick(Form.get(), Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_EQ(Form->Link.ConnState.load(), kConnOpen);
+    EXPECT_EQ(Form->Link.ConnBaud, 9600);
+    QTest::keyClick(Form.get(), Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(Form->Link.ConnState.load(), kConnClosed);
+}
+
+TEST_F(WindowInput, AltPPastesTheClipboard)
+{
+    Open();
+    QGuiApplication::clipboard()->setText("pasted");
+    QTest::keyClick(Form.get(), Qt::Key_P, Qt::AltModifier);
+    ASSERT_TRUE(Form->PasteState.Running());
+    EXPECT_EQ(Form->PasteState.Buf.substr(0, 6), "pasted");
+    // Alt+Z cancels it.
+    QTest::keyClick(Form.get(), Qt::Key_Z, Qt::AltModifier);
+    EXPECT_FALSE(Form->PasteState.Running());
+    EXPECT_EQ(Form->PasteState.Len, 0);
 }
 
 TEST_F(WindowInput, AltLReopensTheLogForAppending)

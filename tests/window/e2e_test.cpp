@@ -1,0 +1,376 @@
+// The built program on a real X server (Xvfb), driven with xdotool as a
+// person would, with a pseudo-terminal as the device: connect with
+// Ctrl+Space, receive text, colours and graphics (checked on a screenshot),
+// type, send a control string, click, turn the wheel, reset, disconnect,
+// close; the configuration file is written.
+
+#include "common/palette.h"
+#include "common/text_convert.h"
+#include "serial/pty_device.h"
+#include "window/config_file.h"
+#include "window/e2e_x11.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QRect>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifndef KOLVANE_EXE
+#error "KOLVANE_EXE names the built program"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int64_t kWaitMs = 10000; // generous: a loaded machine may be slow to map or draw
+
+// Polls Condition every 50 ms until it holds or TimeoutMs passes.
+bool PollUntil(const std::function<bool()>& Condition, int64_t TimeoutMs = kWaitMs)
+{
+    const TTick start = NowTick();
+    while (!Condition()) {
+        if (ElapsedMs(start) > TimeoutMs)
+            return false;
+        SleepMs(50);
+    }
+    return true;
+}
+
+// A child process, ended by its own pid when the test is done with it.
+class TChild {
+public:
+    TChild() = default;
+    TChild(const TChild&) = delete;
+    TChild& operator=(const TChild&) = delete;
+    ~TChild() { Stop(); }
+
+    // Starts Argv with the extra environment Env ("NAME=value"); its
+    // output goes to OutPath. KeepFd stays open in the child.
+    bool Start(const std::vector<std::string>& Argv, const std::vector<std::string>& Env, const std::string& OutPath,
+               int KeepFd = -1)
+    {
+        std::vector<char*> argv;
+        for (const auto& a : Argv)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const int out = open(OutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        Pid = fork();
+        if (Pid == 0) {
+            for (const auto& e : Env)
+                putenv(const_cast<char*>(e.c_str()));
+            if (out >= 0) {
+                dup2(out, STDOUT_FILENO);
+                dup2(out, STDERR_FILENO);
+            }
+            const int null = open("/dev/null", O_RDONLY);
+            dup2(null, STDIN_FILENO);
+            for (int fd = 3; fd < 1024; ++fd)
+                if (fd != KeepFd)
+                    close(fd);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        if (out >= 0)
+            close(out);
+        return Pid > 0;
+    }
+
+    // The exit status once the child has ended by itself within TimeoutMs.
+    std::optional<int> WaitExit(int64_t TimeoutMs)
+    {
+        std::optional<int> status;
+        PollUntil(
+            [&] {
+                int s = 0;
+                if (Pid > 0 && waitpid(Pid, &s, WNOHANG) == Pid) {
+                    Pid = -1;
+                    status = s;
+                }
+                return status.has_value();
+            },
+            TimeoutMs);
+        return status;
+    }
+
+    void Stop()
+    {
+        if (Pid <= 0)
+            return;
+        kill(Pid, SIGTERM);
+        if (!WaitExit(3000) && Pid > 0) {
+            kill(Pid, SIGKILL);
+            waitpid(Pid, nullptr, 0);
+        }
+        Pid = -1;
+    }
+
+    pid_t Pid = -1;
+};
+
+// Runs a shell command and gives its standard output.
+std::string RunShell(const std::string& Command, int* ExitCode = nullptr)
+{
+    std::string out;
+    if (FILE* p = popen((Command + " 2>/dev/null").c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        const int status = pclose(p);
+        if (ExitCode)
+            *ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return out;
+}
+
+std::string Trimmed(std::string S)
+{
+    while (!S.empty() && (S.back() == '\n' || S.back() == ' '))
+        S.pop_back();
+    return S;
+}
+
+// The bounding box of the pixels of Image inside Area that Match accepts.
+QRect BoxOf(const QImage& Image, const QRect& Area, const std::function<bool(QRgb)>& Match)
+{
+    QRect box;
+    const QRect r = Area.intersected(Image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (Match(Image.pixel(x, y)))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+bool AnyPixel(const QImage& Image, const QRect& Area, const std::function<bool(QRgb)>& Match)
+{
+    return !BoxOf(Image, Area, Match).isEmpty();
+}
+
+bool IsRgb(QRgb Pixel, uint32_t Rgb) { return (Pixel & 0xFFFFFFu) == (Rgb & 0xFFFFFFu); }
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {"Xvfb", "xdotool", "import"}) {
+            int code = 0;
+            RunShell(std::string("command -v ") + tool, &code);
+            ASSERT_EQ(code, 0) << tool << " is missing: scripts/setup.sh installs it";
+        }
+        char tmpl[] = "/tmp/kolvane-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        Dir = tmpl;
+        fs::create_directories(Dir / "runtime");
+        fs::permissions(Dir / "runtime", fs::perms::owner_all);
+        ASSERT_TRUE(Device.Ok());
+        StartXvfb();
+    }
+
+    void TearDown() override
+    {
+        Program.Stop();
+        Xvfb.Stop();
+        if (!HasFailure()) {
+            std::error_code ec;
+            fs::remove_all(Dir, ec);
+        } else {
+            std::fprintf(stderr, "e2e files kept in %s\n", Dir.c_str());
+        }
+    }
+
+    void StartXvfb()
+    {
+        // -displayfd: the server picks a free display and writes its number
+        // once it accepts connections.
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        ASSERT_TRUE(Xvfb.Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                                "-nolisten", "tcp"},
+                               {}, (Dir / "xvfb.log").string(), fds[1]));
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c;
+        while (poll(&p, 1, static_cast<int>(kWaitMs)) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        DisplayName = ":" + number;
+    }
+
+    std::string X(const std::string& Args, int* ExitCode = nullptr)
+    {
+        return RunShell("DISPLAY=" + DisplayName + " " + Args, ExitCode);
+    }
+
+    void Key(const std::string& Keys) { X("xdotool key " + Keys); }
+    // Modifier first down and last up, as a person plays a hot key (which
+    // acts on the release of Key, with the modifier still held).
+    void Chord(const std::string& Modifier, const std::string& Key)
+    {
+        X("xdotool keydown " + Modifier + " key " + Key + " keyup " + Modifier);
+    }
+
+    std::string WindowName() { return Trimmed(X("xdotool getwindowname " + std::to_string(Window))); }
+
+    QImage Screenshot()
+    {
+        const std::string path = (Dir / "shot.png").string();
+        X("import -window root " + path);
+        return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
+    }
+
+    fs::path Dir;
+    TPtyDevice Device;
+    TChild Xvfb;
+    TChild Program;
+    std::string DisplayName;
+    unsigned long Window = 0;
+};
+
+TEST_F(EndToEnd, ASessionWithTheDevice)
+{
+    // --- a configuration that remembers the device
+    const fs::path cfg = Dir / "Kolvane64.cfg";
+    {
+        TConfig config;
+        config.LastPort = Device.SlavePath;
+        config.LastBaud = 115200;
+        std::FILE* f = std::fopen(cfg.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        const std::string text = ConfigFileText(config);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+
+    // --- start the program and find its window
+    ASSERT_TRUE(Program.Start({KOLVANE_EXE},
+                              {"DISPLAY=" + DisplayName, "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + Dir.string(),
+                               "XDG_RUNTIME_DIR=" + (Dir / "runtime").string()},
+                              (Dir / "kolvane.log").string()));
+    ASSERT_TRUE(PollUntil([&] {
+        std::istringstream ids(X("xdotool search --onlyvisible --pid " + std::to_string(Program.Pid)));
+        return static_cast<bool>(ids >> Window);
+    })) << "no window";
+    X("xdotool windowfocus --sync " + std::to_string(Window));
+
+    // --- Ctrl+Space connects to the remembered port at once
+    ASSERT_TRUE(PollUntil([&] { return WindowName().find("Kolvane") != std::string::npos; }));
+    Chord("ctrl", "space");
+    ASSERT_TRUE(PollUntil([&] { return WindowName().find(Device.SlavePath + ":115200") != std::string::npos; }))
+        << "not connected: " << WindowName();
+
+    // --- the device draws: a blue bar of ten cells at home, white text on
+    // row 2, a thick green line on the graphics layer; and it asks for
+    // mouse reports in the SGR form
+    ASSERT_TRUE(Device.Send("\x1b[H\x1b[44m          \x1b[0m\r\nHELLO\r\n"
+                            "\x10INK 0,255,0,20\r\x10LINE 300,200,400,200\r"
+                            "\x1b[?1000h\x1b[?1006h"));
+    const uint32_t blue = ColorToRgb(DefaultPalette[4]);
+    const uint32_t green = 0x00FF00;
+    QImage shot;
+    QRect bar;
+    QRect line;
+    const bool drawn = PollUntil([&] {
+        shot = Screenshot();
+        bar = BoxOf(shot, shot.rect(), [&](QRgb P) { return IsRgb(P, blue); });
+        if (bar.isEmpty())
+            return false;
+        line = BoxOf(shot, QRect(bar.topLeft() + QPoint(250, 150), QSize(200, 100)),
+                     [&](QRgb P) { return IsRgb(P, green); });
+        return !line.isEmpty();
+    });
+    ASSERT_TRUE(drawn) << "bar " << bar.width() << "x" << bar.height();
+    const QPoint origin = bar.topLeft(); // the top left of the text and graphics layers
+    const int cellW = bar.width() / 10;
+    const int cellH = bar.height();
+    EXPECT_EQ(bar.width() % 10, 0);
+    EXPECT_GE(cellW, 5);
+    EXPECT_GE(cellH, 8);
+    // The line: 100 pixels long, 20 wide, centred on y = 200.
+    EXPECT_NEAR(line.center().x() - origin.x(), 350, 3);
+    EXPECT_NEAR(line.center().y() - origin.y(), 200, 3);
+    EXPECT_GE(line.width(), 100);
+    EXPECT_LE(line.width(), 122);
+    EXPECT_NEAR(line.height(), 20, 2);
+    // "HELLO" fills the first five cells of row 2 and no further.
+    auto lit = [](QRgb P) { return qRed(P) > 128 && qGreen(P) > 128 && qBlue(P) > 128; };
+    const QRect hello(origin.x(), origin.y() + cellH, 5 * cellW, cellH);
+    EXPECT_TRUE(AnyPixel(shot, hello, lit));
+    for (int col = 0; col < 5; ++col)
+        EXPECT_TRUE(AnyPixel(shot, QRect(hello.x() + col * cellW, hello.y(), cellW, cellH), lit)) << "cell " << col;
+    EXPECT_FALSE(AnyPixel(shot, hello.translated(5 * cellW, 0), lit));
+
+    // --- typed keys and a function key reach the device
+    X("xdotool type --delay 30 ok1");
+    Key("F5");
+    EXPECT_EQ(Device.Receive(8, static_cast<int>(kWaitMs)), "ok1\x1b[15~");
+
+    // --- Alt+7: a control string typed into its input box
+    Chord("alt", "7");
+    unsigned long box = 0;
+    ASSERT_TRUE(PollUntil([&] {
+        std::istringstream ids(X("xdotool search --onlyvisible --name 'Control String Input'"));
+        return static_cast<bool>(ids >> box);
+    })) << "no input box";
+    X("xdotool windowfocus --sync " + std::to_string(box) + " type --delay 30 '/65//66'");
+    Key("Return");
+    EXPECT_EQ(Device.Receive(4, static_cast<int>(kWaitMs)), "A/66");
+    X("xdotool windowfocus --sync " + std::to_string(Window));
+
+    // --- a click in column 10, row 5 and a turn of the wheel
+    const QPoint cell10x5 = origin + QPoint(9 * cellW + cellW / 2, 4 * cellH + cellH / 2);
+    X("xdotool mousemove --sync " + std::to_string(cell10x5.x()) + " " + std::to_string(cell10x5.y()) + " click 1");
+    EXPECT_EQ(Device.Receive(20, static_cast<int>(kWaitMs)), "\x1b[<0;10;5M\x1b[<0;10;5m");
+    X("xdotool click 5");
+    EXPECT_EQ(Device.Receive(3, static_cast<int>(kWaitMs)), "\x1b[B");
+
+    // --- Alt+R resets: text and graphics are gone
+    Chord("alt", "r");
+    const QRect screen(origin, QSize(80 * cellW, 24 * cellH));
+    EXPECT_TRUE(PollUntil([&] {
+        shot = Screenshot();
+        return !AnyPixel(shot, screen, [&](QRgb P) { return IsRgb(P, blue) || IsRgb(P, green); }) &&
+               !AnyPixel(shot, hello, lit);
+    })) << "the screen was not reset";
+
+    // --- Ctrl+Space disconnects
+    Chord("ctrl", "space");
+    EXPECT_TRUE(PollUntil([&] { return WindowName().find(Device.SlavePath) == std::string::npos; }))
+        << "still connected: " << WindowName();
+
+    // --- closing the window ends the program and writes the configuration
+    fs::remove(cfg);
+    ASSERT_TRUE(SendWindowClose(DisplayName, Window));
+    const std::optional<int> status = Program.WaitExit(kWaitMs);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(cfg.string(), text)) << "no configuration file";
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 25u);
+    EXPECT_EQ(lines[0], "v5");
+    EXPECT_NE(text.find(Device.SlavePath), std::string::npos);
+}
+
+} // namespace
