@@ -8,7 +8,7 @@
 
 namespace {
 
-[[maybe_unused]] auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
+[[maybe_unused]] auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new TQtAppEnvironment<QGuiApplication>);
 
 // Numbers a device could send: small, at the edges of the screen and of
 // the layer, and at the edges of 32 bits and beyond.

@@ -2,6 +2,7 @@
 // A whole terminal engine on the offscreen platform with a serial link that
 // is never opened: feed bytes, look at the text copy, pixels and replies.
 
+#include "qt_test_app.h"
 #include "common/error_mailbox.h"
 #include "common/paste_state.h"
 #include "serial/serial_link.h"
@@ -11,29 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 using TTextShadowCopy = decltype(TTerminal::TextShadow);
-
-class TQtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "terminal_test";
-        static char* argv[] = {name, nullptr};
-        App = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    void TearDown() override { App.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> App;
-};
 
 struct TTermRig {
     TTermRig() : Link(Errors), Term(Link, Paste)

@@ -14,7 +14,7 @@
 
 namespace {
 
-[[maybe_unused]] auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
+[[maybe_unused]] auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new TQtAppEnvironment<QGuiApplication>);
 
 // Gives every pixel of the text layer its own colour and every shadow cell
 // its own letter, so that any misplaced pixel or byte shows.

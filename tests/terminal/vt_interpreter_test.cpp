@@ -2,6 +2,7 @@
 // bytes in, the bytes handed back, the cursor, attributes, modes, the text
 // copy and the pixels out.
 
+#include "qt_test_app.h"
 #include "common/error_mailbox.h"
 #include "common/paste_state.h"
 #include "serial/serial_link.h"
@@ -16,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <algorithm>
 #include <array>
 #include <string>
@@ -24,23 +24,7 @@
 
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "vt_interpreter_test";
-        static char* argv[] = {name, nullptr};
-        App = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    void TearDown() override { App.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> App;
-};
-
-[[maybe_unused]] auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new TQtAppEnvironment<QGuiApplication>);
 
 const std::string kEsc = "\x1b";
 const std::string kCsi = "\x1b[";

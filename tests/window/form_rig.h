@@ -3,38 +3,21 @@
 // none of the user's files: its configuration and executable paths point
 // into a temporary folder, and no worker runs unless a test starts one.
 
+#include "qt_test_app.h"
 #include "window/main_window.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-class TQtWidgetsEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "window_test";
-        static char* argv[] = {name, nullptr};
-        App = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { App.reset(); }
-
-private:
-    std::unique_ptr<QApplication> App;
-};
 
 // Shift and Caps Lock as the test sets them. Delay makes the key-state
 // step of the tick slow, to use up the pump's budget before the pump runs.
@@ -78,31 +61,6 @@ public:
 private:
     QTimer Timer;
 };
-
-// Runs the event loop, as the program does (idle events included), until
-// Condition holds or TimeoutMs passes.
-inline bool ProcessUntil(const std::function<bool()>& Condition, int TimeoutMs = 3000)
-{
-    if (Condition())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (Condition())
-            loop.quit();
-    });
-    poll.start(1);
-    QTimer::singleShot(TimeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return Condition();
-}
-
-inline void ProcessFor(int Ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(Ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 struct TFormRig {
     explicit TFormRig(const std::function<void(const std::string& Folder)>& Prepare = {})

@@ -24,7 +24,7 @@
 
 namespace {
 
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new TQtWidgetsEnvironment);
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new TQtAppEnvironment<QApplication>);
 
 std::string ReadFile(const std::string& Path)
 {

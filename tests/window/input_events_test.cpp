@@ -5,6 +5,7 @@
 #include "common/text_convert.h"
 #include "input/hot_keys.h"
 #include "input/mouse_reports.h"
+#include "qt_test_app.h"
 #include "serial/pty_device.h"
 #include "serial/serial_worker.h"
 #include "window/main_window.h"
@@ -31,14 +32,7 @@
 
 namespace {
 
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "test_window_input";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new TQtAppEnvironment<QApplication>);
 
 // Answers every modal box or input dialog that comes up while it lives:
 // message boxes are recorded and closed, the input dialog gets Reply.
@@ -80,7 +74,6 @@ class WindowInput : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        EnsureApplication();
         ASSERT_TRUE(Dir.isValid());
         ASSERT_TRUE(Device.Ok());
         TForm1Options options;

@@ -31,7 +31,7 @@
 
 namespace {
 
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new TQtWidgetsEnvironment);
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new TQtAppEnvironment<QApplication>);
 
 // Answers the modal dialogs that come up, one step per dialog, in order.
 class TModalDriver {

@@ -6,6 +6,7 @@
 
 #include "serial/pty_device.h"
 #include "serial/serial_worker.h"
+#include "window/form_rig.h"
 #include "window/main_window.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +16,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -40,40 +38,17 @@ constexpr char NAK = 21;
 constexpr char CAN = 24;
 constexpr char SUB = 26;
 
-void EnsureApplication()
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "test_window_transfer";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    // A window closed by a test must not end the event loops of the rest.
-    QApplication::setQuitOnLastWindowClosed(false);
-    (void)app;
-}
+class TTransferAppEnvironment : public TQtAppEnvironment<QApplication> {
+public:
+    void SetUp() override
+    {
+        TQtAppEnvironment::SetUp();
+        // A window closed by a test must not end the event loops of the rest.
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+};
 
-bool ProcessUntil(const std::function<bool()>& Condition, int TimeoutMs = 5000)
-{
-    if (Condition())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (Condition())
-            loop.quit();
-    });
-    poll.start(2);
-    QTimer::singleShot(TimeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return Condition();
-}
-
-void ProcessFor(int Ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(Ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new TTransferAppEnvironment);
 
 // Runs Action on the GUI thread once Condition holds, polled by a timer,
 // so that it also fires inside the event processing of a running transfer.
@@ -90,25 +65,6 @@ public:
         Timer.start(2);
     }
     bool Done = false;
-
-private:
-    QTimer Timer;
-};
-
-// Records and accepts every message box that comes up while it lives.
-class TMessageCatcher {
-public:
-    TMessageCatcher()
-    {
-        QObject::connect(&Timer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                Messages.push_back(box->text().toStdString());
-                box->accept();
-            }
-        });
-        Timer.start(10);
-    }
-    std::vector<std::string> Messages;
 
 private:
     QTimer Timer;
@@ -180,7 +136,6 @@ class TransferWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        EnsureApplication();
         Catcher = std::make_unique<TMessageCatcher>();
         ASSERT_TRUE(Dir.isValid());
         ASSERT_TRUE(Device.Ok());
@@ -274,7 +229,7 @@ protected:
     std::atomic<bool> ScriptDone{false};
     // Made once the application exists.
     std::unique_ptr<TMessageCatcher> Catcher;
-    std::vector<std::string>& Messages() { return Catcher->Messages; }
+    std::vector<TMessageCatcher::TMessage>& Messages() { return Catcher->Messages; }
 };
 
 // --- the paced paste
@@ -416,7 +371,7 @@ TEST_F(TransferWindow, UnreadableUploadFileIsReported)
     });
     ASSERT_TRUE(ProcessUntil([&] { return TransferOver(); }, 10000)) << Script_.Error;
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_NE(Messages()[0].find("Exception reading from file " + Chosen), std::string::npos);
+    EXPECT_NE(Messages()[0].Text.find("Exception reading from file " + Chosen), std::string::npos);
     ProcessFor(100);
     EXPECT_EQ(Drain(), "") << "nothing more is sent";
 }
@@ -505,7 +460,6 @@ TEST_F(TransferWindow, ClosingTheWindowClosesTheTransfersFileDialog)
 
 TEST(TransferDialogs, TitlesFiltersAndOptions)
 {
-    EnsureApplication();
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString() + "/";
     const QStringList filters = {"Basic Files (*.BAS) (*.bas)", "Text Files (*.TXT) (*.txt)", "All Files (*.*) (*.*)"};
