@@ -70,7 +70,6 @@ public:
     void Stop();
 
 private:
-    static void* ThreadMain(void* Self);
     void Execute();
     // Forgets the bells beyond kMaxBellsInRow; true when one is pending.
     bool CapPendingBells();

@@ -1,5 +1,7 @@
 #include "bell/bell.h"
 
+#include "common/worker_thread.h"
+
 #include <chrono>
 
 TCheckThread::TCheckThread(std::atomic<int32_t>& BellCount, std::atomic<int32_t>& BellVolume,
@@ -22,12 +24,7 @@ bool TCheckThread::Start()
     if (Running)
         return true;
     Stopping.store(false);
-    pthread_attr_t attr;
-    if (pthread_attr_init(&attr) != 0)
-        return false;
-    pthread_attr_setstacksize(&attr, kStackBytes);
-    Running = pthread_create(&Thread, &attr, &TCheckThread::ThreadMain, this) == 0;
-    pthread_attr_destroy(&attr);
+    Running = StartWorkerThread<TCheckThread, &TCheckThread::Execute>(Thread, kStackBytes, this);
     return Running;
 }
 
@@ -44,12 +41,6 @@ void TCheckThread::Stop()
     SleepWake.notify_all();
     pthread_join(Thread, nullptr);
     Running = false;
-}
-
-void* TCheckThread::ThreadMain(void* Self)
-{
-    static_cast<TCheckThread*>(Self)->Execute();
-    return nullptr;
 }
 
 // Both changes of BellCount are compare-and-exchange steps, so a bell the GUI

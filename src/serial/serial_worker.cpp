@@ -1,5 +1,7 @@
 #include "serial/serial_worker.h"
 
+#include "common/worker_thread.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -107,11 +109,7 @@ void DumpRxToConsole(int Fd, const uint8_t* S, int Count)
 
 TSerialThread::TSerialThread(TSerialLink& Link, int DumpFd) : Link(Link), DumpFd(DumpFd)
 {
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, kStackSize);
-    Joinable = pthread_create(&Thread, &attr, &TSerialThread::ThreadMain, this) == 0;
-    pthread_attr_destroy(&attr);
+    Joinable = StartWorkerThread<TSerialThread, &TSerialThread::Execute>(Thread, kStackSize, this);
 }
 
 TSerialThread::~TSerialThread()
@@ -126,12 +124,6 @@ void TSerialThread::Stop()
         pthread_join(Thread, nullptr);
         Joinable = false;
     }
-}
-
-void* TSerialThread::ThreadMain(void* Self)
-{
-    static_cast<TSerialThread*>(Self)->Execute();
-    return nullptr;
 }
 
 void TSerialThread::Execute()

@@ -31,7 +31,6 @@ public:
     void Stop();
 
 private:
-    static void* ThreadMain(void* Self);
     void Execute();
     void ReadPhase(TTick& T, TTick Start);
     void WritePhase(TTick& T);
