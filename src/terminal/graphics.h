@@ -54,7 +54,6 @@ private:
     void SendSizeReply();
     // Hands back the whole collected command and ends it.
     TShortBytes RejectCommand();
-    void WriteDiag(const char* Verdict, std::string_view Bytes);
 
     QImage& Layer;
     TSerialLink& Link;

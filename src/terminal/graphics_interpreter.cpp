@@ -3,6 +3,7 @@
 // the device's bytes show up as text.
 
 #include "serial/serial_link.h"
+#include "terminal/diag_line.h"
 #include "terminal/graphics.h"
 
 #include <array>
@@ -149,7 +150,7 @@ TShortBytes TGraphics::GfxInterpret(uint8_t Ch)
         return RejectCommand();
 
     Visible = true;
-    WriteDiag("PASS: <DLE>", GfxBuffer.View().substr(1, GfxBuffer.Length() - 2));
+    WriteDiagLine(Link, DiagOut, "PASS: <DLE>", GfxBuffer.View().substr(1, GfxBuffer.Length() - 2));
     GfxBuffer.Clear();
     InGfxCommand = false;
     SwallowLF = true;
@@ -233,18 +234,9 @@ void TGraphics::SendSizeReply()
 TShortBytes TGraphics::RejectCommand()
 {
     // The line leaves out the DLE and the last byte (the CR when there is one).
-    WriteDiag("FAIL: <DLE>", GfxBuffer.View().substr(1, GfxBuffer.Length() - 2));
+    WriteDiagLine(Link, DiagOut, "FAIL: <DLE>", GfxBuffer.View().substr(1, GfxBuffer.Length() - 2));
     const TShortBytes whole = GfxBuffer;
     GfxBuffer.Clear();
     InGfxCommand = false;
     return whole;
-}
-
-void TGraphics::WriteDiag(const char* Verdict, std::string_view Bytes)
-{
-    if (Link.DiagMode.load(std::memory_order_relaxed) != 2 || DiagOut == nullptr)
-        return;
-    std::fputs(Verdict, DiagOut);
-    std::fwrite(Bytes.data(), 1, Bytes.size(), DiagOut);
-    std::fputc('\n', DiagOut);
 }

@@ -2,10 +2,10 @@
 
 #include "common/tick.h"
 #include "serial/serial_link.h"
+#include "terminal/diag_line.h"
 #include "terminal/terminal.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -89,21 +89,9 @@ int32_t TVtInterpreter::EscParamCount(const TShortBytes& Params)
     return semis + 1;
 }
 
-void TVtInterpreter::WriteDiag(const char* Verdict)
-{
-    if (Term.Link.DiagMode.load(std::memory_order_relaxed) != 2 || !Term.DiagOut)
-        return;
-    std::string line = Verdict;
-    line += "<ESC>";
-    line.append(EscBuffer.View().substr(1));
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), Term.DiagOut);
-    std::fflush(Term.DiagOut);
-}
-
 void TVtInterpreter::EscAccept()
 {
-    WriteDiag("PASS: ");
+    WriteDiagLine(Term.Link, Term.DiagOut, "PASS: <ESC>", EscBuffer.View().substr(1));
     EscBuffer.Clear();
     InEscape = false;
     Term.Link.LastEscTick = NowTick();
@@ -111,7 +99,7 @@ void TVtInterpreter::EscAccept()
 
 TShortBytes TVtInterpreter::EscReject()
 {
-    WriteDiag("FAIL: ");
+    WriteDiagLine(Term.Link, Term.DiagOut, "FAIL: <ESC>", EscBuffer.View().substr(1));
     TShortBytes result = EscBuffer;
     EscBuffer.Clear();
     InEscape = false;

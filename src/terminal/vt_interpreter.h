@@ -42,7 +42,6 @@ private:
     // Reject hands all its bytes back.
     void EscAccept();
     TShortBytes EscReject();
-    void WriteDiag(const char* Verdict);
     // False when the sequence has no meaning here.
     bool ExecuteEsc(uint8_t Ch);
     bool ExecuteCsi(uint8_t Final, const TShortBytes& Params);
