@@ -1,6 +1,7 @@
 #include "window/config_file.h"
 
 #include "common/text_convert.h"
+#include "window/temp_file_test.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -84,25 +84,10 @@ TConfig SampleConfig()
     return c;
 }
 
-class ConfigFile : public testing::Test {
+class ConfigFile : public TTempFileTest {
 protected:
-    void SetUp() override
-    {
-        Dir = fs::path(testing::TempDir()) / "kolvane_config";
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-        Path = (Dir / "Kolvane64.cfg").string();
-    }
-    void TearDown() override { fs::remove_all(Dir); }
+    ConfigFile() : TTempFileTest("kolvane_config", "Kolvane64.cfg") {}
 
-    void Write(const std::string& Text) { std::ofstream(Path, std::ios::binary) << Text; }
-    std::string Read() const
-    {
-        std::ifstream in(Path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     std::vector<std::string> DirEntries() const
     {
         std::vector<std::string> names;
@@ -110,9 +95,6 @@ protected:
             names.push_back(e.path().filename().string());
         return names;
     }
-
-    fs::path Dir;
-    std::string Path;
 };
 
 TEST_F(ConfigFile, WritesTheExact25Lines)

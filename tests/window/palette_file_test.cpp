@@ -1,30 +1,19 @@
 #include "window/palette_file.h"
 
+#include "window/temp_file_test.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class PaletteFile : public testing::Test {
+class PaletteFile : public TTempFileTest {
 protected:
-    void SetUp() override
-    {
-        Dir = fs::path(testing::TempDir()) / "kolvane_palette";
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-        Path = (Dir / "kolvane.pal").string();
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-
-    void Write(const std::string& Text)
-    {
-        std::ofstream(Path, std::ios::binary) << Text;
-    }
+    PaletteFile() : TTempFileTest("kolvane_palette", "kolvane.pal") {}
 
     // Loads into a palette that is neither all zero nor the default, so a
     // file that is ignored and a file that fails look different.
@@ -46,8 +35,6 @@ protected:
         return text;
     }
 
-    fs::path Dir;
-    std::string Path;
     TPalette16 Palette{};
 };
 

@@ -1,0 +1,44 @@
+#pragma once
+// A test with a fresh, empty folder of its own and the path of one file in
+// it; the folder goes when the test ends.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+
+class TTempFileTest : public testing::Test {
+protected:
+    TTempFileTest(std::string FolderName, std::string FileName)
+        : FolderName(std::move(FolderName)), FileName(std::move(FileName))
+    {
+    }
+
+    void SetUp() override
+    {
+        Dir = std::filesystem::path(testing::TempDir()) / FolderName;
+        std::filesystem::remove_all(Dir);
+        std::filesystem::create_directories(Dir);
+        Path = (Dir / FileName).string();
+    }
+    void TearDown() override { std::filesystem::remove_all(Dir); }
+
+    void Write(const std::string& Text) { std::ofstream(Path, std::ios::binary) << Text; }
+    std::string Read() const
+    {
+        std::ifstream in(Path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    std::filesystem::path Dir;
+    std::string Path;
+
+private:
+    std::string FolderName;
+    std::string FileName;
+};
