@@ -1,5 +1,7 @@
 #include "transfer/send_text.h"
 
+#include "transfer/visible_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,18 +15,6 @@ struct TCase {
     bool Pad128;
     std::string Out;
 };
-
-std::string Visible(const std::string& S)
-{
-    std::string v;
-    for (unsigned char c : S) {
-        if (c >= 32 && c < 127)
-            v += static_cast<char>(c);
-        else
-            v += "<" + std::to_string(c) + ">";
-    }
-    return v;
-}
 
 TEST(PrepareSendText, NormalisesText)
 {

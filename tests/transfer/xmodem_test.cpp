@@ -3,6 +3,7 @@
 #include "common/message_text.h"
 #include "transfer/fake_device.h"
 #include "transfer/send_text.h"
+#include "transfer/visible_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -36,18 +37,6 @@ std::string Block(uint8_t Number, std::string_view Data)
         sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
     b += static_cast<char>(sum);
     return b;
-}
-
-std::string Visible(std::string_view S)
-{
-    std::string v;
-    for (unsigned char c : S) {
-        if (c >= 32 && c < 127)
-            v += static_cast<char>(c);
-        else
-            v += "<" + std::to_string(c) + ">";
-    }
-    return v;
 }
 
 // The window's side: dialogs, files, screen and message boxes.
