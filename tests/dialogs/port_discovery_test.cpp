@@ -1,11 +1,8 @@
 #include "dialogs/fake_tty_tree.h"
 #include "dialogs/port_discovery.h"
+#include "serial/pty_device.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <pty.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -142,13 +139,9 @@ TEST(PortDiscovery, EqualEntriesKeepTheirListingOrder)
 TEST(PortDiscovery, ProbeRefusesWhatIsNoUart)
 {
     EXPECT_FALSE(ProbeUart("/nonexistent/ttyS0"));
-    int master = -1;
-    int slave = -1;
-    char name[256] = {};
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    EXPECT_FALSE(ProbeUart(name));
-    close(slave);
-    close(master);
+    TPtyDevice device;
+    ASSERT_TRUE(device.Ok());
+    EXPECT_FALSE(ProbeUart(device.SlavePath));
 }
 
 TEST(PortDiscovery, RealMachineInvariants)

@@ -76,14 +76,14 @@ public:
     std::string SlavePath;
 };
 
-// Polls Condition every millisecond until it holds or TimeoutMs passes.
-inline bool WaitUntil(const std::function<bool()>& Condition, int64_t TimeoutMs = 2000)
+// Polls Condition every PollMs until it holds or TimeoutMs passes.
+inline bool WaitUntil(const std::function<bool()>& Condition, int64_t TimeoutMs = 2000, int64_t PollMs = 1)
 {
     const TTick start = NowTick();
     while (!Condition()) {
         if (ElapsedMs(start) > TimeoutMs)
             return false;
-        SleepMs(1);
+        SleepMs(PollMs);
     }
     return true;
 }

@@ -40,16 +40,11 @@ namespace {
 
 constexpr int64_t kWaitMs = 10000; // generous: a loaded machine may be slow to map or draw
 
-// Polls Condition every 50 ms until it holds or TimeoutMs passes.
+// Polls every 50 ms, which leaves the processor to the program and the X
+// server while they map or draw.
 bool PollUntil(const std::function<bool()>& Condition, int64_t TimeoutMs = kWaitMs)
 {
-    const TTick start = NowTick();
-    while (!Condition()) {
-        if (ElapsedMs(start) > TimeoutMs)
-            return false;
-        SleepMs(50);
-    }
-    return true;
+    return WaitUntil(Condition, TimeoutMs, 50);
 }
 
 // A child process, ended by its own pid when the test is done with it.
