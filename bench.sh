@@ -11,7 +11,7 @@ cmake --build build-bench
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 for b in build-bench/bench/bench_*; do
-  [ -x "$b" ] || continue
+  [ -f "$b" ] && [ -x "$b" ] || continue
   echo "=== $(basename "$b")"
   "$b" 2>&1 | tee -a "$out"
 done
