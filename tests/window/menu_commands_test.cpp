@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <fstream>
 #include <sstream>
@@ -43,9 +44,11 @@ public:
         Timer.setInterval(5);
         QObject::connect(&Timer, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal == Last)
+            // A dialog comes back to the top when a box it opened closes
+            // (the overwrite question); it is still the same dialog.
+            if (!modal || std::find(Answered.begin(), Answered.end(), modal) != Answered.end())
                 return;
-            Last = modal;
+            Answered.push_back(modal);
             ++Seen;
             if (this->Steps.empty()) {
                 ADD_FAILURE() << "unexpected dialog " << modal->windowTitle().toStdString();
@@ -68,7 +71,7 @@ public:
 private:
     std::deque<TStep> Steps;
     QTimer Timer;
-    QPointer<QWidget> Last;
+    std::vector<QPointer<QWidget>> Answered; // a closed one reads as null
 };
 
 std::string ReadFile(const std::string& Path)
