@@ -75,6 +75,9 @@ void SetUpBox(QComboBox* Box)
 {
     Box->setEditable(true);
     Box->setInsertPolicy(QComboBox::NoInsert);
+    // A typed port path is taken as typed; Qt's default completer would fill
+    // in the rest of a listed port.
+    Box->setCompleter(nullptr);
     Box->setContextMenuPolicy(Qt::PreventContextMenu);
     Box->lineEdit()->setContextMenuPolicy(Qt::PreventContextMenu);
 }

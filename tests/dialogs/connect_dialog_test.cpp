@@ -170,6 +170,24 @@ TEST_F(ConnectDialog, EditTickedLetsThePortPathBeTyped)
     EXPECT_EQ(Settings.Port, "/dev/ttyUSB0");
 }
 
+// A typed path is taken as typed: the box completes nothing from its list.
+TEST_F(ConnectDialog, TypedPortPathIsNotCompletedFromTheList)
+{
+    TForm3& dlg = Open();
+    dlg.show();
+    dlg.activateWindow();
+    dlg.ComboBox1->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    dlg.CheckBox1->setChecked(true);
+    dlg.ComboBox1->lineEdit()->clear();
+    const std::string typed = Tree.DevPath("ttyUSB");
+    QTest::keyClicks(dlg.ComboBox1, QString::fromStdString(typed));
+    EXPECT_EQ(Port(), typed);
+    dlg.Button2Click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(Settings.Port, typed);
+}
+
 TEST_F(ConnectDialog, NoPortsTurnsOkIntoCancel)
 {
     TFakeTtyTree empty;
