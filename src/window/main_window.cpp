@@ -192,6 +192,12 @@ void TForm1::CreateComponents()
     bellFont.setPointSize(16);
     Label9->setFont(bellFont);
     Label9->setTextFormat(Qt::PlainText);
+    {
+        // Black on the silver pop-up whatever the desktop's theme.
+        QPalette pal = Label9->palette();
+        pal.setColor(QPalette::WindowText, Qt::black);
+        Label9->setPalette(pal);
+    }
     Label9->setContentsMargins(20, 20, 20, 20);
     Label9->adjustSize();
     Panel2->resize(Label9->size());

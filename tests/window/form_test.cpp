@@ -132,6 +132,25 @@ TEST(FormStartUp, StartsTransparentAndIdleWithClearedLayers)
     EXPECT_EQ(f.Label2->toolTip(), " time since last Rx ");
 }
 
+TEST(FormStartUp, StatusTextAndTheBellBarStayBlackUnderADarkTheme)
+{
+    const QPalette saved = QApplication::palette();
+    QPalette dark = saved;
+    dark.setColor(QPalette::WindowText, Qt::white);
+    QApplication::setPalette(dark);
+    {
+        TFormRig rig;
+        TForm1& f = *rig.Form;
+        for (const QLabel* label : {f.Label1, f.Label5, f.Label8, f.Label9})
+            EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::black))
+                << label->objectName().toStdString();
+        EXPECT_EQ(f.Label9->font().pointSize(), 16);
+        EXPECT_TRUE(f.Label9->font().bold());
+        EXPECT_EQ(Background(f.Panel2), QColor(0xC0, 0xC0, 0xC0));
+    }
+    QApplication::setPalette(saved);
+}
+
 TEST(FormStartUp, AppliesTheConfigurationFile)
 {
     TConfig saved;
