@@ -108,25 +108,25 @@ TForm2::TForm2(TPalette16& EditorPalette, const TPalette16& SwatchDefaults, TPal
     setTabOrder(SpinEdit1, SpinEdit2);
     setTabOrder(SpinEdit2, SpinEdit3);
 
-    struct TButtonSpec {
+    struct TButtonLayout {
         QPushButton** Button;
         const char* Caption;
         int Left;
         void (TForm2::*Click)();
     };
-    const TButtonSpec buttons[] = {
+    const TButtonLayout buttons[] = {
         {&Button1, "Reset ONE", 29, &TForm2::Button1Click},
         {&Button2, "Reset ALL", 120, &TForm2::Button2Click},
         {&Button4, "Cancel", 232, &TForm2::Button4Click},
         {&Button3, "Save", 323, &TForm2::Button3Click},
     };
-    for (const TButtonSpec& spec : buttons) {
-        auto* button = new QPushButton(spec.Caption, Panel1);
-        button->setGeometry(spec.Left, 306, 85, 30);
+    for (const TButtonLayout& item : buttons) {
+        auto* button = new QPushButton(item.Caption, Panel1);
+        button->setGeometry(item.Left, 306, 85, 30);
         button->setFocusPolicy(Qt::ClickFocus);
         button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, [this, click = spec.Click] { (this->*click)(); });
-        *spec.Button = button;
+        connect(button, &QPushButton::clicked, this, [this, click = item.Click] { (this->*click)(); });
+        *item.Button = button;
     }
 
     FormCreate();
