@@ -97,6 +97,20 @@ TEST(ReplayGolden, BadCommandLinesAreRefused)
     }
 }
 
+TEST(ReplayGolden, HelpPrintsTheUsageAndSucceeds)
+{
+    const std::string command = std::string(KOLVANE_REPLAY) + " --help </dev/null 2>/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
+        out.append(buf, n);
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_EQ(out.rfind("usage: kolvane-replay", 0), 0u) << out;
+    EXPECT_NE(out.find("--device PATH"), std::string::npos) << out;
+}
+
 TEST(ReplayGolden, PicturesAreWrittenAsPng)
 {
     const std::string dir = testing::TempDir() + "kolvane_replay_png";

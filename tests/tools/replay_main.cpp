@@ -66,6 +66,10 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "kolvane-replay: %s\n%s", error.c_str(), kReplayUsage);
         return 2;
     }
+    if (options->Help) {
+        std::fputs(kReplayUsage, stdout);
+        return 0;
+    }
     // Headless by design, whatever display the caller has.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

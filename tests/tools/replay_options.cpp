@@ -3,7 +3,8 @@
 #include <charconv>
 
 const char* const kReplayUsage =
-    "usage: kolvane-replay [--online] [--paste] [--diag N] [--dim N] [--font FAMILY:PIXELS] [--png DIR] [FILE]\n"
+    "usage: kolvane-replay --help\n"
+    "       kolvane-replay [--online] [--paste] [--diag N] [--dim N] [--font FAMILY:PIXELS] [--png DIR] [FILE]\n"
     "       kolvane-replay --device PATH [--baud N] [--format F] [--ms N] [--paste] [--diag N] [--dim N]\n"
     "                      [--font FAMILY:PIXELS] [--png DIR]\n";
 
@@ -32,6 +33,10 @@ std::optional<TReplayOptions> ParseReplayOptions(const std::vector<std::string>&
             return true;
         };
         std::string v;
+        if (a == "--help") {
+            o.Help = true;
+            return o;
+        }
         if (a == "--online") {
             o.Online = true;
         } else if (a == "--paste") {

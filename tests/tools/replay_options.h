@@ -20,6 +20,7 @@ struct TReplayOptions {
     int32_t Baud = 115200;
     std::string Format = "8-N-1";
     int32_t Ms = 1000;         // how long the device is listened to
+    bool Help = false;         // --help: print the usage and do nothing else
 };
 
 // The options, or nothing with Error set.
