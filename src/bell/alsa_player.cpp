@@ -2,14 +2,30 @@
 
 #include <alsa/asoundlib.h>
 
+#include <mutex>
+
 namespace {
 
 constexpr unsigned kLatencyUs = 500000; // room for the sound system to buffer a whole tone
+
+// libasound's own handler prints several lines on standard error for every
+// bell on a machine without a sound device; a bell that cannot sound is
+// silent by design, and PlayTone's result already says so.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// The handler is process-wide; installed once, before the first ALSA call,
+// so it never changes while another call may be reading it.
+void QuietAlsaErrors()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { snd_lib_error_set_handler(IgnoreAlsaError); });
+}
 
 } // namespace
 
 bool PlayTone(int32_t Freq, int32_t DurationMs, int32_t Volume, bool Chopped, const std::string& DeviceName)
 {
+    QuietAlsaErrors();
     snd_pcm_t* pcm = nullptr;
     if (snd_pcm_open(&pcm, DeviceName.c_str(), SND_PCM_STREAM_PLAYBACK, 0) < 0)
         return false;

@@ -34,7 +34,7 @@ std::vector<std::vector<uint8_t>> SynthesizeTone(int32_t Freq, int32_t DurationM
 // Plays one tone on the ALSA PCM device DeviceName and returns when it has been
 // played. False only when the device cannot be opened or configured; a failed
 // write (after one recovery attempt) ends the tone early but still counts as
-// played.
+// played. Neither prints anything: ALSA's own error messages are silenced.
 bool PlayTone(int32_t Freq, int32_t DurationMs, int32_t Volume, bool Chopped,
               const std::string& DeviceName = "default");
 

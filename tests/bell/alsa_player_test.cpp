@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include <unistd.h>
@@ -50,9 +52,47 @@ TEST_F(PlayToneTest, DeviceReceivesTheSynthesizedSamples)
     }
 }
 
-TEST_F(PlayToneTest, MissingDeviceIsReported)
+// Everything written to standard error, by any layer, while Action runs.
+std::string StderrOf(const std::function<void()>& Action)
 {
-    EXPECT_FALSE(PlayTone(420, 102, 100, true, "kolvane_no_such_pcm_device"));
+    std::fflush(stderr);
+    std::FILE* capture = std::tmpfile();
+    if (capture == nullptr)
+        return "cannot capture standard error";
+    const int saved = dup(STDERR_FILENO);
+    dup2(fileno(capture), STDERR_FILENO);
+    Action();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::rewind(capture);
+    std::string text;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, capture)) > 0)
+        text.append(buf, n);
+    std::fclose(capture);
+    return text;
+}
+
+// A bell that cannot sound is reported by the result alone: libasound's own
+// handler would print its "ALSA lib ..." lines on every bell. A device that
+// opens but cannot take the samples still counts as played.
+TEST_F(PlayToneTest, FailuresPrintNothing)
+{
+    const struct {
+        std::string Device;
+        bool Played;
+    } cases[] = {
+        {"kolvane_no_such_pcm_device", false},
+        {"hw:99,0", false},  // no such card
+        {"file:'" + (Path / "no_such_folder" / "tone.raw").string() + "',raw", true},
+    };
+    for (const auto& c : cases) {
+        bool played = !c.Played;
+        EXPECT_EQ(StderrOf([&] { played = PlayTone(420, 102, 100, true, c.Device); }), "") << c.Device;
+        EXPECT_EQ(played, c.Played) << c.Device;
+    }
 }
 
 } // namespace
