@@ -4,7 +4,7 @@
 // numbers: coordinates may be anywhere in the 32-bit range, so lines are
 // clipped before they are stepped, arcs and wide strokes are drawn row by row
 // over the visible rows only, and every sum that could overflow 32 bits is
-// taken in 64 bits (128 for the products of line stepping).
+// taken in 64 bits (line stepping keeps its products below 2^64 too).
 //
 // Pixel rules (where the drawing is ours to settle):
 // - Pixel (x, y) has its centre at the integer point (x, y).
@@ -96,16 +96,18 @@ private:
 constexpr auto KeepAll = [](int64_t, int64_t) { return true; };
 
 // A one-pixel line, clipped to the layer before it is stepped.
-void ThinLine(const TCanvas& C, int64_t X1, int64_t Y1, int64_t X2, int64_t Y2, uint32_t P)
+void ThinLine(const TCanvas& C, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, uint32_t P)
 {
-    if (X2 < X1 || (X2 == X1 && Y2 < Y1)) {
-        std::swap(X1, X2);
-        std::swap(Y1, Y2);
+    // Differences of 32-bit ends need 33 bits.
+    int64_t x1 = X1, y1 = Y1, x2 = X2, y2 = Y2;
+    if (x2 < x1 || (x2 == x1 && y2 < y1)) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
     }
-    const bool xMajor = X2 - X1 >= std::llabs(Y2 - Y1);
+    const bool xMajor = x2 - x1 >= std::llabs(y2 - y1);
     // u is the major coordinate, v the minor one.
-    const int64_t u1 = xMajor ? X1 : Y1, v1 = xMajor ? Y1 : X1;
-    const int64_t du = xMajor ? X2 - X1 : Y2 - Y1, dv = xMajor ? Y2 - Y1 : X2 - X1;
+    const int64_t u1 = xMajor ? x1 : y1, v1 = xMajor ? y1 : x1;
+    const int64_t du = xMajor ? x2 - x1 : y2 - y1, dv = xMajor ? y2 - y1 : x2 - x1;
     const int64_t su = du < 0 ? -1 : 1, sv = dv < 0 ? -1 : 1;
     const int64_t adu = std::llabs(du), adv = std::llabs(dv);
     const int64_t uLimit = xMajor ? C.W : C.H, vLimit = xMajor ? C.H : C.W;
@@ -113,11 +115,17 @@ void ThinLine(const TCanvas& C, int64_t X1, int64_t Y1, int64_t X2, int64_t Y2, 
         return;
 
     // Step i paints (u1 + su*i, v1 + sv*Off(i)); Off never decreases.
+    // Off(i) = floor((2*i*adv + adu) / (2*adu)), i*adv rounded to nearest with
+    // ties up. With 32-bit ends, i and adv are below 2^32, so i*adv fits in 64
+    // unsigned bits while 2*i*adv does not: take quotient and remainder of
+    // i*adv and round with the remainder instead.
     auto off = [&](int64_t i) -> int64_t {
         if (adu == 0)
             return 0;
-        const __int128 num = static_cast<__int128>(2) * i * adv + adu;
-        return static_cast<int64_t>(num / (2 * static_cast<__int128>(adu)));
+        const uint64_t product = static_cast<uint64_t>(i) * static_cast<uint64_t>(adv);
+        const uint64_t quotient = product / static_cast<uint64_t>(adu);
+        const uint64_t remainder = product % static_cast<uint64_t>(adu);
+        return static_cast<int64_t>(quotient + (2 * remainder >= static_cast<uint64_t>(adu) ? 1 : 0));
     };
 
     int64_t i0 = 0, i1 = adu;
@@ -237,7 +245,7 @@ void WideLine(const TCanvas& C, int64_t X1, int64_t Y1, int64_t X2, int64_t Y2, 
     }
 }
 
-void StrokeLine(const TCanvas& C, int64_t X1, int64_t Y1, int64_t X2, int64_t Y2, int32_t Width, uint32_t P)
+void StrokeLine(const TCanvas& C, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t Width, uint32_t P)
 {
     if (Width <= 1)
         ThinLine(C, X1, Y1, X2, Y2, P);

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -172,6 +174,124 @@ TEST(GfxLine, LimitsOfTheRange)
         EXPECT_EQ(flat.At(x, 0), kBlack);
     }
 }
+
+// Lines whose visible part lies billions of steps from their start: the
+// rounding of the minor coordinate must be exact there, on 32-bit targets as
+// on 64-bit ones. Each case's pixels on a 64x48 layer are given by their
+// count and a digest of the layer's picture, taken from 128-bit stepping.
+struct TFarLineCase {
+    int32_t X1, Y1, X2, Y2;
+    int Pixels;
+    uint64_t Digest;
+};
+
+void PrintTo(const TFarLineCase& C, std::ostream* Os)
+{
+    *Os << "LINE " << C.X1 << " " << C.Y1 << " " << C.X2 << " " << C.Y2;
+}
+
+uint64_t PictureDigest(const std::string& Picture)
+{
+    uint64_t h = 14695981039346656037u; // FNV-1a
+    for (const char c : Picture)
+        h = (h ^ static_cast<uint8_t>(c)) * 1099511628211u;
+    return h;
+}
+
+#ifdef __SIZEOF_INT128__
+// The visible pixels of a one-pixel line stepped with 128-bit products, as
+// the stepping was first written; only compilers that have them check it.
+std::string WideProductLine(int64_t X1, int64_t Y1, int64_t X2, int64_t Y2, int W, int H)
+{
+    if (X2 < X1 || (X2 == X1 && Y2 < Y1)) {
+        std::swap(X1, X2);
+        std::swap(Y1, Y2);
+    }
+    const bool xMajor = X2 - X1 >= std::llabs(Y2 - Y1);
+    const int64_t u1 = xMajor ? X1 : Y1, v1 = xMajor ? Y1 : X1;
+    const int64_t du = xMajor ? X2 - X1 : Y2 - Y1, dv = xMajor ? Y2 - Y1 : X2 - X1;
+    const int64_t su = du < 0 ? -1 : 1, sv = dv < 0 ? -1 : 1;
+    const int64_t adu = std::llabs(du), adv = std::llabs(dv);
+    TGfxRig rig(W, H);
+    for (int64_t u = 0; u < (xMajor ? W : H); ++u) {
+        const int64_t i = su * (u - u1);
+        if (i < 0 || i > adu)
+            continue;
+        const __int128 num = static_cast<__int128>(2) * i * adv + adu;
+        const int64_t off = adu == 0 ? 0 : static_cast<int64_t>(num / (2 * static_cast<__int128>(adu)));
+        const int64_t v = v1 + sv * off;
+        if (v >= 0 && v < (xMajor ? H : W))
+            rig.Layer.setPixel(static_cast<int>(xMajor ? u : v), static_cast<int>(xMajor ? v : u), kRed);
+    }
+    return rig.Picture();
+}
+#endif
+
+class GfxFarLine : public testing::TestWithParam<TFarLineCase> {};
+
+TEST_P(GfxFarLine, ExactPixelsBothWays)
+{
+    const TFarLineCase& c = GetParam();
+    TGfxRig drawn(64, 48), reversed(64, 48);
+    drawn.Gfx.GfxLine(c.X1, c.Y1, c.X2, c.Y2);
+    reversed.Gfx.GfxLine(c.X2, c.Y2, c.X1, c.Y1);
+    EXPECT_EQ(drawn.Count(kRed), c.Pixels) << drawn.Picture();
+    EXPECT_EQ(PictureDigest(drawn.Picture()), c.Digest) << drawn.Picture();
+    EXPECT_EQ(reversed.Picture(), drawn.Picture());
+#ifdef __SIZEOF_INT128__
+    EXPECT_EQ(drawn.Picture(), WideProductLine(c.X1, c.Y1, c.X2, c.Y2, 64, 48));
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Extremes, GfxFarLine,
+    testing::Values(
+        TFarLineCase{INT_MIN, INT_MIN, INT_MAX, INT_MAX, 48, 0x01e9f85f2ead0965u},
+        TFarLineCase{INT_MAX, -2147483601, -2147483601, INT_MAX, 47, 0xa7d7fb78515c8494u},
+        TFarLineCase{INT_MIN, 0, INT_MAX, 1, 64, 0x86160bd877fe0a65u},
+        TFarLineCase{INT_MIN, -1, INT_MAX, 48, 64, 0x10d69629719fcfe5u},
+        TFarLineCase{INT_MIN, INT_MIN, INT_MAX, 2147483646, 48, 0xbf04f241d1c406e5u},
+        TFarLineCase{INT_MIN, -2147483647, INT_MAX, INT_MAX, 48, 0x01e9f85f2ead0965u},
+        TFarLineCase{INT_MIN, -2147483600, INT_MAX, 2147483600, 48, 0x01e9f85f2ead0965u},
+        TFarLineCase{INT_MIN, 1431655795, INT_MAX, -1431655735, 46, 0xdda159d087cc54a1u},
+        TFarLineCase{-2147483647, 5, INT_MAX, 6, 64, 0x7494623a4e0839e5u},
+        TFarLineCase{5, -2147483647, 6, INT_MAX, 48, 0x1e85b8ab92909fd5u},
+        TFarLineCase{-2147483647, -920350134, INT_MAX, 920350158, 64, 0x7b141cfe9582c00du},
+        TFarLineCase{INT_MIN, 1000000007, INT_MAX, -999999937, 64, 0xbf48019fcea4b131u},
+        TFarLineCase{0, INT_MIN, 47, INT_MAX, 48, 0xa6c6c9ca769783d5u},
+        TFarLineCase{-5, INT_MAX, 60, INT_MIN, 48, 0x81f154d41c8bea35u},
+        TFarLineCase{-1431655765, INT_MIN, 1431655795, INT_MAX, 48, 0xbe65b6e67c6b6f55u},
+        TFarLineCase{INT_MAX, 2147483646, INT_MIN, -2147483647, 48, 0x01e9f85f2ead0965u},
+        TFarLineCase{INT_MIN, 24, INT_MAX, 24, 64, 0x10d69629719fcfe5u},
+        TFarLineCase{32, INT_MIN, 32, INT_MAX, 48, 0xce3c29d84a11cc95u},
+        TFarLineCase{1, 1, INT_MAX, 1431655764, 63, 0x9891fb89677f891au},
+        TFarLineCase{40, INT_MAX, 20, INT_MIN, 48, 0x4ec951304b98d195u},
+        TFarLineCase{2147483584, 47, -2147483584, 0, 64, 0x10d69629719fcfe5u},
+        TFarLineCase{INT_MIN, INT_MAX, 63, 0, 48, 0xa68fd38a5110a945u}));
+
+#ifdef __SIZEOF_INT128__
+TEST(GfxFarLine, RandomFarLinesMatchWideProducts)
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int32_t> any(INT_MIN, INT_MAX), edge(0, 1000), near(-8, 72);
+    auto far = [&] {
+        const int32_t d = edge(random);
+        switch (random() % 4) {
+        case 0: return static_cast<int32_t>(INT_MIN + d);
+        case 1: return static_cast<int32_t>(INT_MAX - d);
+        case 2: return near(random);
+        default: return any(random);
+        }
+    };
+    for (int n = 0; n < 3000; ++n) {
+        const int32_t x1 = far(), y1 = far(), x2 = far(), y2 = far();
+        TGfxRig drawn(64, 48);
+        drawn.Gfx.GfxLine(x1, y1, x2, y2);
+        ASSERT_EQ(drawn.Picture(), WideProductLine(x1, y1, x2, y2, 64, 48))
+            << x1 << "," << y1 << " " << x2 << "," << y2;
+    }
+}
+#endif
 
 // A wide pen makes horizontal and vertical strokes exactly Width pixels thick
 // with round ends, at odd and even widths.
