@@ -237,16 +237,17 @@ void TForm1::FormCreate(const TForm1Options& Options)
 
     CreateComponents();
 
-    // The designed screen font: "Monospace" 12 points, 16 pixels on a
-    // standard 96 DPI screen.
+    // The designed screen font: "Monospace" 16 pixels, whatever the
+    // desktop's font resolution.
     QFont screenFont("Monospace");
-    screenFont.setPointSize(12);
+    screenFont.setPixelSize(16);
     screenFont.setStyleHint(QFont::TypeWriter);
     VTcursor->setFont(screenFont);
 
     CfgFileName = Options.ConfigPath.empty() ? ConfigFilePathFromEnvironment(AppTitle) : Options.ConfigPath;
     {
         TConfig config = CurrentConfig();
+        config.FontSize = 0; // none unless the file gives one: the built-in font stays in pixels
         const bool loaded = LoadConfig(CfgFileName, config);
         ApplyConfig(config);
         if (!loaded)
@@ -547,7 +548,10 @@ TConfig TForm1::CurrentConfig() const
     c.LastFormat = Link.LastFormat;
     const QFont font = VTcursor->font();
     c.FontName = font.family().toStdString();
-    c.FontSize = font.pointSize() > 0 ? font.pointSize() : (font.pixelSize() * 3 + 2) / 4;
+    // The file holds points; a font given in pixels is stored as the points
+    // that give those pixels at this desktop's font resolution.
+    c.FontSize = font.pointSize() > 0 ? font.pointSize()
+                                      : qRound(font.pixelSize() * 72.0 / QFontMetricsF(font).fontDpi());
     c.SwapBlackWhite = SwapBlackWhite;
     c.DefaultFg = Term.DefaultFg;
     c.DimMode = Term.DimMode;
