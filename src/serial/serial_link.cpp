@@ -108,6 +108,9 @@ bool TSerialLink::WaitForByte(uint8_t B, int64_t TimeoutMs)
 
 void TSerialLink::DiscardRx()
 {
+    // Counted before Tail moves: the worker compares the count it saw before
+    // its read with the one just before it publishes the chunk.
+    RxDiscards.fetch_add(1);
     RxRing.Tail.store(RxRing.Head.load(std::memory_order_acquire), std::memory_order_release);
 }
 

@@ -50,7 +50,10 @@ public:
     bool TxQueueStr(const TShortBytes& S);
     bool GetRxByte(uint8_t& B, int64_t TimeoutMs);
     bool WaitForByte(uint8_t B, int64_t TimeoutMs);
-    // Empties RxRing from its consumer's side: Tail := Head.
+    // Empties RxRing from its consumer's side: Tail := Head. A chunk the
+    // worker read before this call and has not yet stored is dropped too
+    // (RxDiscards), so a worker that was stuck with one in hand cannot slip it
+    // in behind the new Tail.
     void DiscardRx();
     // Asks the worker, the consumer of TxRing, to drop every byte queued so
     // far; it does so in its next pass, before it copies another chunk, so a
@@ -78,6 +81,7 @@ public:
     TRxRing RxRing;                          // worker produces, GUI consumes
     TTxRing TxRing;                          // GUI produces, worker consumes
     std::atomic<int32_t> TxDiscardHead{-1};  // -1 = no discard requested
+    std::atomic<uint32_t> RxDiscards{0};     // raised by every DiscardRx
 
     std::atomic<int32_t> ConnState{kConnClosed};  // release on store, acquire on load
     std::mutex PortLock;

@@ -159,6 +159,7 @@ void TSerialThread::ReadPhase(TTick& T, TTick Start)
     do {
         Link.SerialInRead.store(true);
         Link.SerialStage.store(StageRead);
+        const uint32_t discards = Link.RxDiscards.load();
         n = ReadChunk();
         Link.SerialStage.store(StageIdle);
         if (n > 0) {
@@ -167,7 +168,7 @@ void TSerialThread::ReadPhase(TTick& T, TTick Start)
             // shows them even when the ring has no room.
             if (Link.DiagMode.load() == 1)
                 DumpRxToConsole(DumpFd, ReadBuf, n);
-            StoreReceived(n);
+            StoreReceived(n, discards);
         } else if (n < 0) {
             Link.Errors.Post(kCodeReadFailed, LostPath, {LostErrno, 0, 0, 0});
         }
@@ -176,7 +177,7 @@ void TSerialThread::ReadPhase(TTick& T, TTick Start)
     } while (n > 0 && T <= limit && Link.ConnState.load(std::memory_order_acquire) == kConnOpen);
 }
 
-void TSerialThread::StoreReceived(int Count)
+void TSerialThread::StoreReceived(int Count, uint32_t DiscardsBeforeRead)
 {
     TRxRing& ring = Link.RxRing;
     int32_t head = ring.Head.load(std::memory_order_relaxed);
@@ -194,6 +195,12 @@ void TSerialThread::StoreReceived(int Count)
         ring.Data[head] = b;
         head = next;
     }
+    // The GUI thread emptied the ring after this chunk was read, perhaps while
+    // this pass was held up past its handshake (a full reset goes on after
+    // 300 ms): the bytes belong before the discard and are dropped unshown.
+    // The slots written above stay free, as Head does not move.
+    if (Link.RxDiscards.load() != DiscardsBeforeRead)
+        return;
     ring.Head.store(head, std::memory_order_release);
 }
 

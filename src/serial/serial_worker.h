@@ -42,7 +42,8 @@ private:
     // Under PortLock, after a failed call: 0 for a transient failure, else
     // closes the port and returns -1.
     int FailedCall(int Err);
-    void StoreReceived(int Count);
+    // Stores the chunk in RxRing unless a discard came after the read.
+    void StoreReceived(int Count, uint32_t DiscardsBeforeRead);
 
     TSerialLink& Link;
     const int DumpFd;

@@ -1,7 +1,17 @@
 // The terminal reset, full and light: what each clears, keeps and discards.
-// A full reset waits out the 300 ms handshake here (no worker runs).
+// Most cases run without a serial worker, so a full reset waits out the
+// 300 ms handshake; the last ones run it against a real worker on a
+// pseudo-terminal, answering the handshake and stuck past it.
 
 #include "terminal_rig.h"
+
+#include "serial/pty_device.h"
+#include "serial/serial_worker.h"
+
+#include <fcntl.h>
+#include <termios.h>
+
+#include <memory>
 
 namespace {
 
@@ -167,6 +177,125 @@ TEST(TerminalReset, SequencesBeingCollectedSurviveBothResets)
         EXPECT_EQ(r.Trimmed(1), "") << keep;
         EXPECT_EQ(r.Trimmed(5), "") << keep;
     }
+}
+
+// A real serial worker on a pseudo-terminal; the device's bytes reach the
+// screen through the receive road, as the main loop's pump takes them. The
+// receive dump goes to a pipe that a test can fill, which holds the worker up
+// inside a pass with the chunk it just read in hand.
+class TerminalResetLive : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Device.Ok());
+        ASSERT_EQ(pipe2(DumpPipe, O_CLOEXEC), 0);
+        fcntl(DumpPipe[0], F_SETFL, O_NONBLOCK);
+        Worker = std::make_unique<TSerialThread>(Rig.Link, DumpPipe[1]);
+        ASSERT_TRUE(Worker->Started());
+        Rig.Link.OpenPort(Device.SlavePath, 115200, 8, 0, 1);
+        ASSERT_EQ(Rig.Link.ConnState.load(), kConnOpen);
+    }
+    void TearDown() override
+    {
+        Rig.Link.DiagMode.store(0);
+        DrainDump();  // a worker held up in the dump must come free to stop
+        Rig.Link.ClosePort();
+        Worker.reset();
+        for (int fd : DumpPipe)
+            if (fd >= 0)
+                close(fd);
+    }
+
+    // Fills the dump pipe so the worker's next dump blocks.
+    void FillDump()
+    {
+        fcntl(DumpPipe[1], F_SETFL, O_NONBLOCK);
+        const std::string block(4096, 'x');
+        while (write(DumpPipe[1], block.data(), block.size()) > 0) {
+        }
+        fcntl(DumpPipe[1], F_SETFL, 0);
+    }
+    void DrainDump()
+    {
+        char buf[4096];
+        while (read(DumpPipe[0], buf, sizeof buf) > 0) {
+        }
+    }
+    // Shows every byte waiting in the receive ring.
+    void Pump()
+    {
+        DrainDump();
+        uint8_t b = 0;
+        while (Rig.Link.GetRxByte(b, 0))
+            Rig.Term.Feed(b);
+    }
+    // Pumps until row 1 of the screen reads Text.
+    bool ShowsOnRow1(const std::string& Text)
+    {
+        return WaitUntil([&] {
+            Pump();
+            return Rig.Trimmed(1) == Text;
+        });
+    }
+
+    TTermRig Rig;
+    TPtyDevice Device;
+    int DumpPipe[2] = {-1, -1};
+    std::unique_ptr<TSerialThread> Worker;  // last: stops before the link goes
+};
+
+TEST_F(TerminalResetLive, WorkerAnswersTheHandshakeAndBothRingsAreEmptied)
+{
+    TSerialLink& link = Rig.Link;
+    // The device takes nothing for now, so what is queued stays queued.
+    ASSERT_TRUE(link.WithPort([](int Fd) { tcflow(Fd, TCOOFF); }));
+    ASSERT_TRUE(link.TxQueueStr("old"));
+    ASSERT_TRUE(Device.Send("stale"));
+    ASSERT_TRUE(WaitUntil([&] { return link.RxRing.Waiting() == 5; }));
+
+    const TTick start = NowTick();
+    Rig.Term.ResetTerminal(0);
+    const int64_t took = ElapsedMs(start);
+    EXPECT_EQ(link.SerialPassCountdown.load(), 0) << "the handshake completed, after " << took << " ms";
+    // The end of the running pass and two 20 ms pause sleeps.
+    EXPECT_GE(took, 35);
+    EXPECT_FALSE(link.SerialPause.load());
+    EXPECT_TRUE(link.RxRing.IsEmpty());
+
+    ASSERT_TRUE(link.WithPort([](int Fd) { tcflow(Fd, TCOON); }));
+    ASSERT_TRUE(link.TxQueueStr("new"));
+    EXPECT_EQ(Device.Receive(3), "new");
+    EXPECT_EQ(Device.Receive(1, 100), "");
+    ASSERT_TRUE(Device.Send("fresh"));
+    EXPECT_TRUE(ShowsOnRow1("fresh")) << Rig.Trimmed(1);
+}
+
+TEST_F(TerminalResetLive, StuckWorkerLetsNothingFromBeforeTheResetThrough)
+{
+    TSerialLink& link = Rig.Link;
+    // The worker reads the device's chunk and then hangs in its dump.
+    FillDump();
+    link.DiagMode.store(1);
+    link.LastRxTick.store(0);
+    ASSERT_TRUE(Device.Send("stale"));
+    ASSERT_TRUE(WaitUntil([&] { return link.LastRxTick.load() != 0; }));
+    ASSERT_TRUE(link.TxQueueStr("old"));
+
+    const TTick start = NowTick();
+    Rig.Term.ResetTerminal(0);
+    const int64_t took = ElapsedMs(start);
+    EXPECT_GT(took, 300);
+    EXPECT_LT(took, 1000);
+    EXPECT_FALSE(link.SerialPause.load());
+
+    // The worker comes free and finishes its pass with the chunk it held.
+    link.DiagMode.store(0);
+    DrainDump();
+    ASSERT_TRUE(Device.Send("fresh"));
+    EXPECT_TRUE(ShowsOnRow1("fresh")) << Rig.Trimmed(1);
+    EXPECT_EQ(Device.Receive(1, 100), "") << "bytes queued before the reset are never sent";
+    ASSERT_TRUE(link.TxQueueStr("new"));
+    EXPECT_EQ(Device.Receive(3), "new");
 }
 
 } // namespace
