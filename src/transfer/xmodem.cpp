@@ -28,6 +28,11 @@ constexpr int64_t kAnswerMs = 3000;
 constexpr int32_t kMaxTries = 10;
 // How often a long wait looks at the cancel flag and the port.
 constexpr int64_t kSliceMs = 50;
+// After CAN CAN the device may still be sending the block it had begun: its
+// output counts as over once the line has been quiet this long, and a
+// device that keeps talking is waited for no longer than the cap.
+constexpr int64_t kQuietMs = 1000;
+constexpr int64_t kDrainCapMs = 3000;
 // The shortest wait for the next byte inside a block: the serial worker
 // hands bytes over in passes of about 20 ms.
 constexpr int64_t kMinByteMs = 50;
@@ -200,6 +205,27 @@ void TXModem::Purge()
     }
 }
 
+// Reads and drops what the device still sends until the line has been quiet
+// for a second (at most a few seconds in all), then empties the ring, so
+// nothing of the aborted transfer reaches the screen when the receive pump
+// resumes. The waits process GUI events as every other wait does; the cancel
+// flag no longer matters here.
+void TXModem::DrainAfterCancel()
+{
+    const TTick start = Clock.Now();
+    TTick lastByte = start;
+    uint8_t b = 0;
+    while (Link.Online()) {
+        const int64_t quiet = kQuietMs - Clock.ElapsedMs(lastByte);
+        const int64_t left = kDrainCapMs - Clock.ElapsedMs(start);
+        if (quiet <= 0 || left <= 0)
+            break;
+        if (Link.GetRxByte(b, std::min({quiet, left, kSliceMs})))
+            lastByte = Clock.Now();
+    }
+    Link.DiscardRx();
+}
+
 void TXModem::Show(std::string_view Text)
 {
     if (Host.ShowText)
@@ -215,11 +241,14 @@ void TXModem::Message(const std::string& Text)
 // Ends a transfer that did not finish: the device is told (CAN CAN) unless
 // the port is gone or the device itself gave up; every end but the user's
 // own cancel is reported.
-void TXModem::EndTransfer(TWait Why, std::string_view Direction, std::string_view Failure)
+void TXModem::EndTransfer(TWait Why, std::string_view Direction, std::string_view Failure, bool Drain)
 {
     const bool tellDevice = Why == TWait::Cancelled || Why == TWait::Failed || Why == TWait::TimedOut;
-    if (tellDevice && Link.Online())
+    if (tellDevice && Link.Online()) {
         Link.Send(kCanCan);
+        if (Drain)
+            DrainAfterCancel();
+    }
     if (Why == TWait::Cancelled)
         return;
     std::string_view why = Failure;
@@ -305,9 +334,10 @@ void TXModem::Download()
     const int64_t waitMs = AnswerMs(1);
     TTick waitStart = Clock.Now();
 
+    // A sending device may be in the middle of a block.
     auto fail = [this](TWait Why, std::string_view Failure) {
         Show(kClearProgress);
-        EndTransfer(Why, "download", Failure);
+        EndTransfer(Why, "download", Failure, true);
     };
     // Answers the current block (or the lack of one) and starts the wait for
     // the next; false when the tries are used up.

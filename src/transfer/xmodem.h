@@ -99,12 +99,14 @@ private:
     TWait SendWithRetries(std::string_view Bytes);
     TWait Interrupted() const;
     void Purge();
+    void DrainAfterCancel();
     int64_t LineMs(int64_t Bytes) const;
     int64_t AnswerMs(int64_t BytesSent) const;
     int64_t ByteMs() const;
     void Show(std::string_view Text);
     void Message(const std::string& Text);
-    void EndTransfer(TWait Why, std::string_view Direction, std::string_view Failure);
+    // Drain: after CAN CAN, let the device's output die away first.
+    void EndTransfer(TWait Why, std::string_view Direction, std::string_view Failure, bool Drain = false);
 
     TXModemLink& Link;
     TXModemHost Host;

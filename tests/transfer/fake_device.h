@@ -6,6 +6,7 @@
 #include "common/tick.h"
 #include "transfer/xmodem.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -50,6 +51,16 @@ public:
     void DiscardRx() override;
     int32_t Baud() const override { return BaudRate; }
     bool Online() const override { return IsOnline; }
+
+    // Bytes the device has sent, or is still to send, that no read or discard
+    // took: all of them would reach the screen after the transfer.
+    size_t Pending() const { return Rx.size(); }
+    // Those of them that have arrived by now.
+    size_t Arrived() const
+    {
+        return static_cast<size_t>(
+            std::count_if(Rx.begin(), Rx.end(), [this](const TRx& R) { return R.AtUs <= NowUs(); }));
+    }
 
     // Microseconds of one 10-bit character on the line.
     int64_t CharUs() const { return BaudRate > 0 ? 10'000'000 / BaudRate : 0; }

@@ -682,6 +682,91 @@ TEST_F(XModemTest, DownloadCancelledSavesNothing)
     EXPECT_TRUE(Host.Shown.ends_with("  256\r                \r"));
 }
 
+// An aborted download tells the device with CAN CAN and then lets its output
+// die away: what it still sends is read and dropped until the line has been
+// quiet for a second, and the ring is emptied, so none of it reaches the
+// screen once the receive pump resumes.
+TEST_F(XModemTest, AbortedDownloadDrainsTheLine)
+{
+    using TLine = std::function<std::optional<std::string>(int, int, const std::string&)>;
+    struct TCase {
+        const char* Name;
+        TLine Line;    // the device's line for block I, try T
+        int CancelAt;  // Ctrl+C once the device is at this block; -1: never
+    } cases[] = {
+        {"1K block",
+         [](int I, int, const std::string& B) -> std::optional<std::string> {
+             if (I == 1)
+                 return std::string(1, STX) + B.substr(1, 2) + std::string(1024, 'k') + "\x55";
+             return std::nullopt;
+         },
+         -1},
+        {"out of sequence, the device running ahead",
+         [](int I, int, const std::string& B) -> std::optional<std::string> {
+             if (I == 1)
+                 return Block(3, B.substr(3, 128)) + Block(4, B.substr(3, 128));
+             return std::nullopt;
+         },
+         -1},
+        {"Ctrl+C", nullptr, 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFakeClock clock;
+        TFakeDevice dev(clock);
+        TFakeHost host;
+        TDeviceSender device(dev, std::string(1000, 'd'));
+        device.Line = c.Line;
+        TTick canAt = 0;
+        dev.OnSend = [&, inner = dev.OnSend](std::string_view B) {
+            if (B == kCanCan)
+                canAt = clock.T;
+            inner(B);
+        };
+        TXModemFlags f = DownloadFlags();
+        dev.OnWait = [&] {
+            if (device.Next == c.CancelAt)
+                f.Cancel = true;
+        };
+        TXModem(dev, host.Host(), clock).Run(f);
+
+        ASSERT_TRUE(device.GotCanCan);
+        EXPECT_TRUE(dev.Sent.ends_with(kCanCan));
+        EXPECT_EQ(dev.Pending(), 0u) << "bytes of the aborted transfer left for the screen";
+        // The rest of a block takes about 100 ms at this speed, then a quiet second.
+        EXPECT_GE(clock.T - canAt, 1000u);
+        EXPECT_LE(clock.T - canAt, 1000u + 200);
+        EXPECT_TRUE(host.Files.empty());
+        EXPECT_FALSE(f.SendSeen);
+    }
+}
+
+// A device that goes on talking after CAN CAN holds the transfer only a few
+// seconds; what has arrived by then is dropped.
+TEST_F(XModemTest, AbortedDownloadDrainIsBounded)
+{
+    TDeviceSender device(Dev, std::string(1000, 'd'));
+    device.Line = [](int I, int, const std::string& B) -> std::optional<std::string> {
+        if (I == 1)
+            return std::string(1, STX) + B.substr(1);
+        return std::nullopt;
+    };
+    TTick canAt = 0;
+    Dev.OnSend = [&, inner = Dev.OnSend](std::string_view B) {
+        if (B == kCanCan) {
+            canAt = Clock.T;
+            Dev.ReplyAt(Clock.T + 5, std::string(200, 'j'), 100'000);  // a byte every 100 ms for 20 s
+        }
+        inner(B);
+    };
+    Download();
+    ASSERT_TRUE(device.GotCanCan);
+    EXPECT_GE(Clock.T - canAt, 3000u);
+    EXPECT_LE(Clock.T - canAt, 3000u + 100);
+    EXPECT_EQ(Dev.Arrived(), 0u);
+    EXPECT_EQ(Host.Messages, std::vector<std::string>{Failed("download", "1K blocks are not supported")});
+}
+
 TEST_F(XModemTest, DownloadNotSaved)
 {
     {

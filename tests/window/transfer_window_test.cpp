@@ -32,6 +32,7 @@
 namespace {
 
 constexpr char SOH = 1;
+constexpr char STX = 2;
 constexpr char EOT = 4;
 constexpr char ACK = 6;
 constexpr char NAK = 21;
@@ -359,6 +360,35 @@ TEST_F(TransferWindow, DownloadRunsWhenTheDeviceAnnouncesItSends)
     // The pump runs again: what the device says now is displayed.
     Device.Send("READY\r\n");
     EXPECT_TRUE(ProcessUntil([&] { return Row(2) == "READY"; }, 3000)) << Row(2);
+}
+
+// A download the terminal gives up on leaves nothing of it on the screen: the
+// rest of the refused 1K block, still arriving after CAN CAN, is read and
+// dropped, and only what the device says afterwards is displayed.
+TEST_F(TransferWindow, RefusedDownloadLeavesNoBlockOnTheScreen)
+{
+    Announce([&](TDeviceScript& D) {
+        D.Send("XMODEM SEND\r\n");
+        D.ReadUntil(std::string(1, NAK), "NAK");
+        D.Send(std::string(1, STX) + "\x01\xfe");
+        D.ReadUntil(std::string(2, CAN), "CAN CAN");
+        // The block goes on as a slow line brings it.
+        for (int i = 0; i < 4; ++i) {
+            D.Send(std::string(256, 'k'));
+            SleepMs(100);
+        }
+        D.Send("\x2c");
+    });
+    ASSERT_TRUE(ProcessUntil([&] { return TransferOver(); }, 10000)) << Script_.Error;
+    DeviceThread.join();
+    ASSERT_EQ(Script_.Error, "");
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].Text.find("1K blocks are not supported"), std::string::npos);
+
+    Device.Send("READY\r\n");
+    EXPECT_TRUE(ProcessUntil([&] { return Row(2) == "READY"; }, 3000)) << Row(2);
+    EXPECT_EQ(Row(1), "XMODEM SEND");
+    EXPECT_EQ(Row(3), "");
 }
 
 TEST_F(TransferWindow, UnreadableUploadFileIsReported)
