@@ -8,7 +8,7 @@ KOLVANE_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev libx11-dev libasound2-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
-  socat lrzsz xvfb xauth xdotool x11-apps imagemagick
+  socat lrzsz xvfb xauth xdotool x11-apps x11-utils imagemagick
 )
 
 kolvane_missing_packages() {

@@ -4,6 +4,7 @@
 #include "serial/serial_worker.h"
 #include "window/config_file.h"
 #include "window/error_messages.h"
+#include "window/icon_name.h"
 #include "window/layout.h"
 #include "window/palette_file.h"
 #include "window/receive_pump.h"
@@ -221,6 +222,7 @@ void TForm1::FormCreate(const TForm1Options& Options)
 {
     setWindowTitle("Kolvane64");
     AppTitle = "Kolvane64";
+    SetIconName(*this, QString::fromStdString(AppTitle));
     {
         QPalette pal = palette();
         pal.setColor(QPalette::Window, ToQColor(0xC0C0C0));
@@ -495,6 +497,7 @@ void TForm1::UpdateStatusLine()
         if (auto titles = TitlesFor(connState, Link.ConnPort, Link.ConnBaud)) {
             setWindowTitle(QString::fromStdString(titles->Caption));
             AppTitle = titles->AppTitle;
+            SetIconName(*this, QString::fromStdString(AppTitle));
         }
         ShownConnState = connState;
     }

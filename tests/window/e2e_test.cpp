@@ -164,7 +164,7 @@ class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"Xvfb", "xdotool", "import"}) {
+        for (const char* tool : {"Xvfb", "xdotool", "import", "xprop"}) {
             int code = 0;
             RunShell(std::string("command -v ") + tool, &code);
             ASSERT_EQ(code, 0) << tool << " is missing: scripts/setup.sh installs it";
@@ -225,6 +225,15 @@ protected:
 
     std::string WindowName() { return Trimmed(X("xdotool getwindowname " + std::to_string(Window))); }
 
+    // The window's icon texts, the names desktops show in their task lists:
+    // xprop prints each as NAME(TYPE) = "text".
+    bool IconTextsAre(const std::string& Text)
+    {
+        const std::string out = X("xprop -id " + std::to_string(Window) + " _NET_WM_ICON_NAME WM_ICON_NAME");
+        return out.find("_NET_WM_ICON_NAME(UTF8_STRING) = \"" + Text + "\"\n") != std::string::npos &&
+               out.find("WM_ICON_NAME(STRING) = \"" + Text + "\"\n") != std::string::npos;
+    }
+
     QImage Screenshot()
     {
         const std::string path = (Dir / "shot.png").string();
@@ -268,9 +277,11 @@ TEST_F(EndToEnd, ASessionWithTheDevice)
 
     // --- Ctrl+Space connects to the remembered port at once
     ASSERT_TRUE(PollUntil([&] { return WindowName().find("Kolvane") != std::string::npos; }));
+    EXPECT_TRUE(PollUntil([&] { return IconTextsAre("offline"); }));
     Chord("ctrl", "space");
     ASSERT_TRUE(PollUntil([&] { return WindowName().find(Device.SlavePath + ":115200") != std::string::npos; }))
         << "not connected: " << WindowName();
+    EXPECT_TRUE(PollUntil([&] { return IconTextsAre(Device.SlavePath + ":115200"); }));
 
     // --- the device draws: a blue bar of ten cells at home, white text on
     // row 2, a thick green line on the graphics layer; and it asks for
@@ -350,6 +361,7 @@ TEST_F(EndToEnd, ASessionWithTheDevice)
     Chord("ctrl", "space");
     EXPECT_TRUE(PollUntil([&] { return WindowName().find(Device.SlavePath) == std::string::npos; }))
         << "still connected: " << WindowName();
+    EXPECT_TRUE(PollUntil([&] { return IconTextsAre("offline"); }));
 
     // --- closing the window ends the program and writes the configuration
     fs::remove(cfg);

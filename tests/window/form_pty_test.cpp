@@ -42,6 +42,7 @@ TEST(FormWithDevice, ShowsTextColoursAndGraphicsAndAnswersEnq)
         return rig.Row(1) == "Hello" && rig.Row(2) == "RED plain" && f.Term.Gfx.Visible && !f.FadeInActive;
     }));
     EXPECT_EQ(f.AppTitle, device.SlavePath + ":115200");
+    EXPECT_EQ(f.windowIconText().toStdString(), device.SlavePath + ":115200");
     EXPECT_TRUE(f.Label5->isVisible());
     // A pseudo-terminal has no modem lines to read.
     EXPECT_EQ(f.Label8->text(), "--- --- --- ---");

@@ -524,6 +524,7 @@ TEST(MainLoopTick, StatusLineTitlesLogoAndBellPopUp)
     rig.Tick();
     EXPECT_EQ(f.windowTitle(), "Kolvane (LINUX)   (build: 8-october-2021)  test");
     EXPECT_EQ(f.AppTitle, "offline");
+    EXPECT_EQ(f.windowIconText(), "offline");
     EXPECT_TRUE(f.Label1->isVisibleTo(&f));
     for (const QLabel* l : {f.Label2, f.Label3, f.Label4, f.Label5, f.Label6, f.Label7, f.Label8})
         EXPECT_FALSE(l->isVisibleTo(&f)) << l->objectName().toStdString();
