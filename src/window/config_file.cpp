@@ -70,16 +70,23 @@ bool WriteAll(int Fd, std::string_view Bytes)
     return true;
 }
 
-// The new file keeps the permissions of the one it replaces.
+// The new file keeps the permissions of the regular file it replaces, as
+// long as they let the user read and write it: a file left unreadable would
+// never load again. Anything else (no file, a device behind a link) gives a
+// private file.
 mode_t ModeFor(const std::string& Path)
 {
+    constexpr mode_t kPrivate = 0600;
     struct stat st {};
-    if (::stat(Path.c_str(), &st) == 0)
-        return st.st_mode & 07777;
-    return 0644;
+    if (::stat(Path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & kPrivate) == kPrivate)
+        return st.st_mode & 0777;
+    return kPrivate;
 }
 
-bool ReplaceFile(const std::string& Path, const std::string& Dir, std::string_view Bytes)
+// Writes Bytes to a temporary file beside Path and renames it over Path.
+// When Backup is given, whatever is at Path is moved there first, once the
+// new text is safely on disk.
+bool ReplaceFile(const std::string& Path, const std::string& Dir, std::string_view Bytes, const std::string& Backup)
 {
     std::string tempName = Path + ".XXXXXX";
     std::vector<char> name(tempName.begin(), tempName.end());
@@ -90,8 +97,19 @@ bool ReplaceFile(const std::string& Path, const std::string& Dir, std::string_vi
     bool ok = ::fchmod(fd, ModeFor(Path)) == 0 && WriteAll(fd, Bytes) && ::fsync(fd) == 0;
     if (::close(fd) != 0)
         ok = false;
-    if (ok)
+    bool movedOld = false;
+    if (ok && !Backup.empty()) {
+        struct stat st {};
+        if (::lstat(Path.c_str(), &st) == 0) {
+            ok = ::rename(Path.c_str(), Backup.c_str()) == 0;
+            movedOld = ok;
+        }
+    }
+    if (ok) {
         ok = ::rename(name.data(), Path.c_str()) == 0;
+        if (!ok && movedOld)
+            ::rename(Backup.c_str(), Path.c_str());
+    }
     if (!ok) {
         ::unlink(name.data());
         return false;
@@ -103,6 +121,44 @@ bool ReplaceFile(const std::string& Path, const std::string& Dir, std::string_vi
         ::close(dirFd);
     }
     return true;
+}
+
+// The file a save replaces. A configuration file that is a symbolic link
+// (kept in a dotfiles folder) is followed to its final target, so the link
+// stays a link and the target gets the new text; a link to nothing yet
+// names the file to create. A target that is there but is no regular file
+// (a device, a folder) is never renamed or written beside: then the link
+// itself is replaced.
+std::string FileToReplace(const std::string& CfgFileName)
+{
+    constexpr int kMaxLinks = 40; // the kernel's own limit for one path
+    std::string path = CfgFileName;
+    struct stat st {};
+    for (int i = 0; i < kMaxLinks; ++i) {
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        std::error_code ec;
+        std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+        if (ec)
+            return CfgFileName;
+        if (target.is_relative())
+            target = std::filesystem::path(path).parent_path() / target;
+        path = target.string();
+    }
+    if (::lstat(path.c_str(), &st) == 0)
+        return S_ISREG(st.st_mode) ? path : CfgFileName;
+    return errno == ENOENT ? path : CfgFileName;
+}
+
+std::string FolderOf(const std::string& Path)
+{
+    const size_t slash = Path.find_last_of('/');
+    std::string dir = slash == std::string::npos ? std::string()
+                      : slash == 0              ? std::string("/")
+                                                : Path.substr(0, slash);
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    return dir;
 }
 
 } // namespace
@@ -202,21 +258,28 @@ std::string ConfigFileText(const TConfig& Config)
     return text;
 }
 
-std::string SaveConfig(const std::string& CfgFileName, const TConfig& Config)
+std::string ConfigBackupPath(const std::string& CfgFileName)
 {
-    const size_t slash = CfgFileName.find_last_of('/');
-    std::string dir = slash == std::string::npos ? std::string()
-                      : slash == 0              ? std::string("/")
-                                                : CfgFileName.substr(0, slash);
-    while (dir.size() > 1 && dir.back() == '/')
-        dir.pop_back();
+    return FileToReplace(CfgFileName) + ".bad";
+}
+
+std::string ConfigNotLoadedText(const std::string& CfgFileName)
+{
+    return MessageText({"Failed to load config file:", CfgFileName, "", "It is kept as:", ConfigBackupPath(CfgFileName),
+                        "when the settings are saved at exit."});
+}
+
+std::string SaveConfig(const std::string& CfgFileName, const TConfig& Config, bool KeepOldFile)
+{
+    const std::string path = FileToReplace(CfgFileName);
+    const std::string dir = FolderOf(path);
     if (!dir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
         if (!std::filesystem::is_directory(dir, ec))
             return MessageText({"Failed to create config directory:", dir});
     }
-    if (!ReplaceFile(CfgFileName, dir, ConfigFileText(Config)))
+    if (!ReplaceFile(path, dir, ConfigFileText(Config), KeepOldFile ? path + ".bad" : std::string()))
         return MessageText({"Failed to write to config file:", CfgFileName});
     return {};
 }

@@ -42,10 +42,21 @@ std::string ConfigFilePathFromEnvironment(std::string_view Title);
 bool LoadConfig(const std::string& CfgFileName, TConfig& Config);
 
 // Writes the 25 lines to a temporary file in the same folder and renames it
-// over CfgFileName, so the old file stays whole until the new one is. The
-// folder is created when missing. Returns the message to show, or an empty
-// text when the file was written.
-std::string SaveConfig(const std::string& CfgFileName, const TConfig& Config);
+// over CfgFileName, so the old file stays whole until the new one is. A
+// symbolic link is followed to the file it names, which is replaced while
+// the link stays. The new file keeps the old one's permissions when they
+// let the user read and write it, else it is private to the user. The
+// folder is created when missing. With KeepOldFile, the file being
+// replaced is moved to ConfigBackupPath first (replacing an older one).
+// Returns the message to show, or an empty text when the file was written.
+std::string SaveConfig(const std::string& CfgFileName, const TConfig& Config, bool KeepOldFile = false);
+
+// Where SaveConfig keeps a file that did not load: "Kolvane64.cfg.bad"
+// beside the file it replaces.
+std::string ConfigBackupPath(const std::string& CfgFileName);
+
+// The message shown at start-up when the file is there but did not load.
+std::string ConfigNotLoadedText(const std::string& CfgFileName);
 
 // The 25 lines exactly as SaveConfig writes them.
 std::string ConfigFileText(const TConfig& Config);

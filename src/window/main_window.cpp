@@ -30,6 +30,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -252,9 +253,16 @@ void TForm1::FormCreate(const TForm1Options& Options)
         config.FontSize = 0; // none unless the file gives one: the built-in font stays in pixels
         const bool loaded = LoadConfig(CfgFileName, config);
         ApplyConfig(config);
-        if (!loaded)
+        if (!loaded) {
             Term.Palette = DefaultPalette;
+            // A missing file is a first start; one that is there but did
+            // not load still holds the user's settings.
+            std::error_code ec;
+            KeepUnloadedConfig = std::filesystem::exists(CfgFileName, ec);
+        }
     }
+    if (KeepUnloadedConfig)
+        ShowMessageBox(std::string(kErrorCaption), ConfigNotLoadedText(CfgFileName), true);
 
     Term.SetScreenFont(VTcursor->font());
     if (LoadPaletteFile(PaletteFilePath(exePath), SwapBlackWhite, Term.Palette))
@@ -660,7 +668,7 @@ void TForm1::FormDestroy()
     Link.ConnState.store(kConnClosed, std::memory_order_release);
     Link.DiagMode = 0;
     {
-        const std::string message = SaveConfig(CfgFileName, CurrentConfig());
+        const std::string message = SaveConfig(CfgFileName, CurrentConfig(), KeepUnloadedConfig);
         if (!message.empty())
             ShowMessageBox(AppTitle, message, false);
     }

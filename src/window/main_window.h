@@ -87,6 +87,8 @@ public:
     // --- window state
     std::string AppTitle;       // the application title (task-list text)
     std::string CfgFileName;
+    // The file was there but did not load: the save at exit keeps it.
+    bool KeepUnloadedConfig = false;
     std::string ExeFolder;      // the executable's folder, with its final "/"
     std::string LogFileName;    // the file last chosen for the log, "" = none
     // The radio marks the configuration file asks for (applied to the menu).

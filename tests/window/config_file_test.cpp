@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -349,6 +351,139 @@ TEST_F(ConfigFile, AFailedWriteLeavesTheOldFile)
     EXPECT_EQ(message, "\r      Failed to write to config file:      \r      " + Path + "      \r");
     EXPECT_EQ(Read(), "old settings\n");
     EXPECT_EQ(DirEntries(), std::vector<std::string>{"Kolvane64.cfg"});
+}
+
+std::string ReadText(const fs::path& File)
+{
+    std::string text;
+    ReadWholeFile(File.string(), text);
+    return text;
+}
+
+mode_t ModeOf(const fs::path& File)
+{
+    struct stat st {};
+    return ::lstat(File.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+TEST_F(ConfigFile, TheNewFileIsReadableAndWritableByTheUser)
+{
+    struct Case {
+        const char* name;
+        int oldMode; // -1: no old file
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"no old file", -1, 0600},    {"0644 kept", 0644, 0644},       {"0660 kept", 0660, 0660},
+        {"0000 unreadable", 0, 0600}, {"0400 read-only", 0400, 0600}, {"0207 no read", 0207, 0600},
+    };
+    for (const Case& c : cases) {
+        fs::remove(Path);
+        if (c.oldMode >= 0) {
+            Write("old settings\n");
+            ASSERT_EQ(::chmod(Path.c_str(), static_cast<mode_t>(c.oldMode)), 0);
+        }
+        ASSERT_EQ(SaveConfig(Path, SampleConfig()), "") << c.name;
+        EXPECT_TRUE(S_ISREG(ModeOf(Path))) << c.name;
+        EXPECT_EQ(ModeOf(Path) & 07777, c.expected) << c.name;
+    }
+
+    // A link to a device: the device is left alone, the link replaced by a
+    // private file, whatever mode the device has.
+    fs::remove(Path);
+    fs::create_symlink("/dev/null", Path);
+    const mode_t device = ModeOf("/dev/null");
+    ASSERT_EQ(SaveConfig(Path, SampleConfig()), "");
+    EXPECT_TRUE(S_ISREG(ModeOf(Path)));
+    EXPECT_EQ(ModeOf(Path) & 07777, 0600u);
+    EXPECT_EQ(Read(), Joined(SampleLines()));
+    EXPECT_EQ(ModeOf("/dev/null"), device);
+}
+
+TEST_F(ConfigFile, ALinkedFileIsReplacedAtItsTarget)
+{
+    struct Case {
+        const char* name;
+        fs::path link;   // what Path points at
+        fs::path target; // where the file really lives
+        bool exists;     // the target is there before the save
+    };
+    const fs::path dotfiles = Dir / "dotfiles";
+    const Case cases[] = {
+        {"relative link", "dotfiles/kolvane.cfg", dotfiles / "kolvane.cfg", true},
+        {"chain of links", Dir / "second-link", dotfiles / "kolvane.cfg", true},
+        {"link to a file not yet made", "dotfiles/new/kolvane.cfg", dotfiles / "new" / "kolvane.cfg", false},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dotfiles);
+        fs::remove(Dir / "second-link");
+        fs::remove(Path);
+        fs::create_directories(dotfiles);
+        if (c.exists) {
+            std::ofstream(c.target) << "old settings\n";
+            fs::permissions(c.target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        }
+        fs::create_symlink(c.link, Path);
+        fs::create_symlink(dotfiles / "kolvane.cfg", Dir / "second-link");
+
+        ASSERT_EQ(SaveConfig(Path, SampleConfig()), "") << c.name;
+        EXPECT_TRUE(fs::is_symlink(Path)) << c.name;
+        EXPECT_EQ(fs::read_symlink(Path), c.link) << c.name;
+        EXPECT_EQ(ReadText(c.target), Joined(SampleLines())) << c.name;
+        EXPECT_EQ(ModeOf(c.target) & 07777, c.exists ? 0640u : 0600u) << c.name;
+        // No temporary file is left beside the target.
+        size_t files = 0;
+        for (const auto& e : fs::directory_iterator(c.target.parent_path()))
+            files += e.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, 1u) << c.name;
+        TConfig loaded;
+        EXPECT_TRUE(LoadConfig(Path, loaded)) << c.name;
+    }
+}
+
+TEST_F(ConfigFile, AFileThatDidNotLoadIsKeptBesideTheNewOne)
+{
+    std::vector<std::string> otherVersion = SampleLines();
+    otherVersion[0] = "v4";
+    std::vector<std::string> typo = SampleLines();
+    typo[2] = "11520O";
+    std::vector<std::string> missingLine = SampleLines();
+    missingLine.erase(missingLine.begin() + 4); // the font name: the size takes its place
+    const std::pair<const char*, std::string> cases[] = {
+        {"another version", Joined(otherVersion)},
+        {"a typo in a number", Joined(typo)},
+        {"a missing line", Joined(missingLine)},
+    };
+    for (const auto& [name, text] : cases) {
+        Write(text);
+        std::ofstream(Path + ".bad") << "an older kept file\n";
+        TConfig config;
+        ASSERT_FALSE(LoadConfig(Path, config)) << name;
+        ASSERT_EQ(SaveConfig(Path, config, true), "") << name;
+        EXPECT_EQ(ReadText(Path + ".bad"), text) << name;
+        EXPECT_EQ(Read(), ConfigFileText(config)) << name;
+        std::vector<std::string> names = DirEntries();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"Kolvane64.cfg", "Kolvane64.cfg.bad"})) << name;
+        fs::remove(Path + ".bad");
+    }
+
+    // Nothing there: nothing to keep.
+    fs::remove(Path);
+    ASSERT_EQ(SaveConfig(Path, SampleConfig(), true), "");
+    EXPECT_EQ(DirEntries(), std::vector<std::string>{"Kolvane64.cfg"});
+
+    // Behind a link the kept file goes beside the real one.
+    const fs::path dotfiles = Dir / "dotfiles";
+    fs::create_directories(dotfiles);
+    std::ofstream(dotfiles / "kolvane.cfg") << "v4\n";
+    fs::remove(Path);
+    fs::create_symlink(dotfiles / "kolvane.cfg", Path);
+    EXPECT_EQ(ConfigBackupPath(Path), (dotfiles / "kolvane.cfg.bad").string());
+    ASSERT_EQ(SaveConfig(Path, SampleConfig(), true), "");
+    EXPECT_EQ(ReadText(dotfiles / "kolvane.cfg.bad"), "v4\n");
+    EXPECT_EQ(ReadText(dotfiles / "kolvane.cfg"), Joined(SampleLines()));
+    EXPECT_TRUE(fs::is_symlink(Path));
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -194,6 +195,7 @@ TEST(FormStartUp, AHalfReadConfigurationKeepsItsFirstLinesAndTheDefaultPalette)
     for (int line = 0; line < 10; ++line)
         cut = text.find('\n', cut) + 1;
     text.resize(cut);
+    TMessageCatcher catcher;
     TFormRig rig([&](const std::string& Folder) {
         mkdir((Folder + "config").c_str(), 0700);
         WriteFile(Folder + "config/Kolvane64.cfg", text);
@@ -201,6 +203,50 @@ TEST(FormStartUp, AHalfReadConfigurationKeepsItsFirstLinesAndTheDefaultPalette)
     EXPECT_EQ(rig.Form->Link.LastPort, "/dev/ttyS3");
     EXPECT_EQ(rig.Form->BellVolume.load(), 70);
     EXPECT_EQ(rig.Form->Term.Palette, DefaultPalette);
+    EXPECT_EQ(catcher.Messages.size(), 1u);
+}
+
+TEST(FormStartUp, AConfigurationThatDidNotLoadIsReportedOnceAndKeptAtExit)
+{
+    TConfig saved;
+    saved.LastPort = "/dev/ttyS3";
+    std::string otherVersion = ConfigFileText(saved);
+    otherVersion[1] = '4';
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"no file", std::nullopt},
+        {"another version", otherVersion},
+        {"an empty file", std::string()},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        TMessageCatcher catcher;
+        TFormRig rig([&](const std::string& Folder) {
+            mkdir((Folder + "config").c_str(), 0700);
+            if (text)
+                WriteFile(Folder + "config/Kolvane64.cfg", *text);
+        });
+        TForm1& f = *rig.Form;
+        const std::string bad = rig.ConfigPath + ".bad";
+        if (!text) {
+            EXPECT_TRUE(catcher.Messages.empty());
+        } else {
+            ASSERT_EQ(catcher.Messages.size(), 1u);
+            EXPECT_EQ(catcher.Messages[0].Caption, "Kolvane - Error");
+            EXPECT_EQ(catcher.Messages[0].Icon, QMessageBox::Warning);
+            EXPECT_EQ(catcher.Messages[0].Text, ShownText(ConfigNotLoadedText(rig.ConfigPath)));
+            EXPECT_NE(catcher.Messages[0].Text.find(bad), std::string::npos);
+        }
+        f.Link.LastPort = "/dev/ttyUSB1";
+        f.FormDestroy();
+        EXPECT_EQ(catcher.Messages.size(), text ? 1u : 0u);
+        EXPECT_EQ(access(bad.c_str(), F_OK) == 0, text.has_value());
+        if (text) {
+            EXPECT_EQ(ReadFile(bad), *text);
+        }
+        TConfig now;
+        EXPECT_TRUE(LoadConfig(rig.ConfigPath, now));
+        EXPECT_EQ(now.LastPort, "/dev/ttyUSB1");
+    }
 }
 
 TEST(FormStartUp, PaletteFileOverridesOrFallsBackWithItsMessage)
