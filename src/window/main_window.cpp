@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -164,6 +165,11 @@ void TForm1::CreateComponents()
     Memo1->setFrameStyle(QFrame::NoFrame);
     Memo1->setReadOnly(true);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The view covers the text area exactly, 24 rows of the screen font:
+    // no margin around the text and no scroll bars to take room from it.
+    Memo1->document()->setDocumentMargin(0);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setToolTip(" Select the text you want to copy using the mouse, \n"
                       " then press control-C to copy it to the clipboard. \n"
                       " When finished, press ENTER to exit this view. ");

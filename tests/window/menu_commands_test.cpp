@@ -397,6 +397,49 @@ TEST_F(MenuCommands, SelectAndCopyViewShowsTheScreen)
     EXPECT_FALSE(F.PopupMenuAttached);
 }
 
+// The box around the dark pixels of Image inside Area (text is black on
+// silver there).
+QRect InkBox(const QImage& Image, const QRect& Area)
+{
+    QRect box;
+    const QRect r = Area.intersected(Image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(Image.pixel(x, y)) < 0x60)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST_F(MenuCommands, SelectAndCopyViewShowsEveryRowOnItsCellsWithoutScrollBars)
+{
+    // Rows 1 to 23 half full, row 24 full to column 80.
+    for (int r = 1; r < 24; ++r)
+        F.Term.ShowText(std::string(40, '#') + "\r\n");
+    F.Term.ShowText(std::string(80, '#'));
+    F.show();
+    F.MenuItem3Click(F.MenuItem3);
+    const QImage shot = F.Memo1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int w = F.Term.CellW, h = F.Term.CellH;
+    ASSERT_EQ(shot.size(), QSize(80 * w, 24 * h));
+
+    // Each row's characters stand on that row's cells, row 24 whole.
+    // (The view lays text out at the font's own advance, which may be
+    // narrower than the cell; the first 38 cells hold the same ink in every
+    // row all the same.)
+    const QRect first = InkBox(shot, QRect(0, 0, 38 * w, h));
+    ASSERT_FALSE(first.isEmpty());
+    for (int r = 2; r <= 24; ++r)
+        EXPECT_EQ(InkBox(shot, QRect(0, (r - 1) * h, 38 * w, h)), first.translated(0, (r - 1) * h)) << "row " << r;
+    const double advance = QFontMetricsF(F.Memo1->font()).horizontalAdvance(QLatin1Char('#'));
+    const QRect last = InkBox(shot, QRect(0, 23 * h, 80 * w, h));
+    EXPECT_GT(last.right(), 79 * advance) << "row 24 ends at x " << last.right();
+    // Beside the half rows nothing but the view's silver: no scroll bar.
+    const QRect beside(41 * w, 0, 39 * w, 23 * h);
+    for (int y = beside.top(); y <= beside.bottom(); ++y)
+        for (int x = beside.left(); x <= beside.right(); ++x)
+            ASSERT_EQ(shot.pixel(x, y) & 0xFFFFFFu, 0xC0C0C0u) << "at " << x << "," << y;
+}
+
 // --- screen font
 
 // Point sizes of the screen font's family, by the width of "#".
