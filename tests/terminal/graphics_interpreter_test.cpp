@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <random>
 #include <string>
@@ -259,7 +260,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TReplyCase>& i) { return std::string(i.param.Name); });
 
 // Device numbers at the limits of the 32-bit range must not make any command
-// slow: every one of these finishes with work bounded by the layer.
+// slow: every one of these finishes with work bounded by the layer. The time
+// bound is far above what any of them takes even under emulation; it catches
+// a loop that runs over the numbers instead of over the layer's pixels.
 TEST(GfxInterpret, HugeNumbersFinish)
 {
     TGfxRig rig;
@@ -285,8 +288,14 @@ TEST(GfxInterpret, HugeNumbersFinish)
         "ARC -2147483648 0 2147483647 383 45 300",
         "FILL -2147483648 2147483647",
     };
-    for (const char* c : commands)
+    constexpr auto kBound = std::chrono::seconds(1);
+    for (const char* c : commands) {
+        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(rig.Command(c), "") << c;
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, kBound) << c << " took "
+                                << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    }
 }
 
 // Random commands with numbers anywhere in the 32-bit range and beyond, mixed
