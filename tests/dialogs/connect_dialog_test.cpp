@@ -220,7 +220,7 @@ TEST_F(ConnectDialog, DropDownRescans)
     TForm3& dlg = Open();
     Tree.AddPort("ttyACM0", "cdc_acm");
     dlg.ComboBox1DropDown();
-    EXPECT_EQ(dlg.ComboBox1->count(), 4);
+    ASSERT_EQ(dlg.ComboBox1->count(), 4);
     EXPECT_EQ(dlg.ComboBox1->itemText(0).toStdString(), Tree.DevPath("ttyACM0"));
     EXPECT_EQ(Port(), Tree.DevPath("ttyUSB2"));
 
@@ -261,7 +261,7 @@ TEST_F(ConnectWait, DeviceThatGoesAndReturns)
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_GE(Clock.T, start + 5000 + 100);
     EXPECT_LE(Clock.T, start + 5000 + 20 + 100);
-    ASSERT_FALSE(Seen.empty());
+    ASSERT_GE(Seen.size(), 2u);
     EXPECT_EQ(Seen.front().Color, QColor(0x80, 0, 0));
     EXPECT_EQ(Seen.back().Color, QColor(0, 0x80, 0));
     EXPECT_EQ(Seen[1].Caption, "9999ms");
@@ -289,6 +289,7 @@ TEST_F(ConnectWait, DeviceThatStaysEndsAtTheDeadline)
     EXPECT_GE(Clock.T, start + 9999 + 100);
     EXPECT_LE(Clock.T, start + 9999 + 20 + 100);
     // The device never went, so only the check after the deadline sees green.
+    ASSERT_GE(Seen.size(), 2u);
     for (size_t i = 0; i + 1 < Seen.size(); ++i)
         EXPECT_EQ(Seen[i].Color, QColor(0x80, 0, 0)) << i;
     // The countdown: four digits then "ms".

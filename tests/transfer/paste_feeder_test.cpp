@@ -227,7 +227,7 @@ TEST_F(PasteTest, BurstSizesFollowTheLineSpeed)
         TickUntilDone();
         ASSERT_EQ(Sent.size(), c.Sizes.size());
         for (size_t i = 0; i < Sent.size(); ++i) {
-            EXPECT_EQ(Sent[i].Bytes.size(), c.Sizes[i]);
+            ASSERT_EQ(Sent[i].Bytes.size(), c.Sizes[i]);
             // Only the burst holding the CR waits for an echo.
             EXPECT_EQ(Sent[i].LinesAfter, i + 1 == Sent.size() ? 1 : 0);
         }
