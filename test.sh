@@ -3,6 +3,10 @@
 # ctest; then builds the threaded tests with ThreadSanitizer and runs those.
 set -euo pipefail
 cd "$(dirname "$0")"
+# ./test.sh armhf: the tests built for 32-bit ARM instead.
+if [ "${1:-}" = armhf ]; then
+  exec scripts/test_armhf.sh
+fi
 source scripts/setup.sh
 kolvane_setup
 export QT_QPA_PLATFORM=offscreen

@@ -52,3 +52,15 @@ function(kolvane_finish_tests)
     add_custom_target(threaded_tests)
   endif()
 endfunction()
+
+# kolvane_program_command(VAR target)
+# The shell command with which a test starts one of our programs: through
+# the cross-compiling emulator when the programs cannot run here natively.
+function(kolvane_program_command var target)
+  set(command "$<TARGET_FILE:${target}>")
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+    set(command "${emulator} ${command}")
+  endif()
+  set(${var} "${command}" PARENT_SCOPE)
+endfunction()

@@ -11,6 +11,8 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -136,14 +138,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SerialPort, DescriptorIsExclusiveNonBlockingAndNotInherited)
 {
     Open();
-    ASSERT_TRUE(Link.WithPort([](int Fd) {
+    bool untranslated = false;
+    ASSERT_TRUE(Link.WithPort([&untranslated](int Fd) {
         EXPECT_TRUE(fcntl(Fd, F_GETFD) & FD_CLOEXEC);
         EXPECT_TRUE(fcntl(Fd, F_GETFL) & O_NONBLOCK);
         int exclusive = 0;
-        ASSERT_EQ(ioctl(Fd, TIOCGEXCL, &exclusive), 0);
+        const int rc = ioctl(Fd, TIOCGEXCL, &exclusive);
+        // A kernel answers an ioctl it lacks with ENOTTY; only qemu-user
+        // answers ENOSYS, for the ioctls it does not translate (it translates
+        // TIOCEXCL, which sets the flag, but not TIOCGEXCL, which reads it).
+        if (rc != 0 && errno == ENOSYS) {
+            untranslated = true;
+            return;
+        }
+        ASSERT_EQ(rc, 0) << std::strerror(errno);
         EXPECT_TRUE(exclusive);
     }));
     EXPECT_EQ(Link.SerialFdPath, Device.SlavePath);
+    if (untranslated)
+        GTEST_SKIP() << "the emulator does not translate TIOCGEXCL: exclusive use not read back";
 }
 
 struct TOpenFailure {

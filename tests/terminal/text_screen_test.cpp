@@ -156,10 +156,10 @@ TEST(TextScreen, ScrollsAndShiftsMovePixelsAndShadowExactly)
                             if (col < cmin || col > cmax || row < rmin || row > rmax)
                                 return {col, row};
                             if (m.Scroll) {
-                                const long src = long{row} + long{m.Dir} * m.Count;
+                                const int64_t src = int64_t{row} + int64_t{m.Dir} * m.Count;
                                 return src >= rmin && src <= rmax ? std::pair{col, int(src)} : std::pair{0, 0};
                             }
-                            const long src = long{col} - long{m.Dir} * m.Count;
+                            const int64_t src = int64_t{col} - int64_t{m.Dir} * m.Count;
                             return src >= cmin && src <= cmax ? std::pair{int(src), row} : std::pair{0, 0};
                         },
                         r.Rgb(3));
