@@ -449,6 +449,27 @@ TEST_F(SerialPortDump, FullRingDropsBytesButStillCountsLineFeedsAndDumps)
     EXPECT_EQ(Link.RxRing.Data[kRxRingSize - 2], 0);
 }
 
+// A worker held up between reading a chunk and storing it (here by a full,
+// blocking dump output) drops the chunk when the ring was emptied meanwhile.
+TEST_F(SerialPortDump, ChunkReadBeforeADiscardIsDropped)
+{
+    fcntl(Pipe[1], F_SETFL, O_NONBLOCK);
+    const std::string filler(4096, 'x');
+    while (write(Pipe[1], filler.data(), filler.size()) > 0) {
+    }
+    fcntl(Pipe[1], F_SETFL, 0);
+    Open();
+    Link.DiagMode.store(1);
+    Link.LastRxTick.store(0);
+    ASSERT_TRUE(Device.Send("held"));
+    ASSERT_TRUE(WaitUntil([&] { return Link.LastRxTick.load() != 0; }));
+    Link.DiscardRx();
+    Link.DiagMode.store(0);
+    ASSERT_TRUE(WaitUntil([&] { return Dumped("held"); }));
+    ASSERT_TRUE(Device.Send("next"));
+    EXPECT_EQ(TakeReceived(4), "next");
+}
+
 TEST_F(SerialPortDump, ClosedDumpOutputDoesNotStopTheWorker)
 {
     IgnoreSigpipe();
