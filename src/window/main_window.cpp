@@ -6,6 +6,7 @@
 #include "window/error_messages.h"
 #include "window/icon_name.h"
 #include "window/layout.h"
+#include "window/menu_logic.h"
 #include "window/palette_file.h"
 #include "window/receive_pump.h"
 #include "window/status_line.h"
@@ -577,6 +578,37 @@ TConfig TForm1::CurrentConfig() const
     return c;
 }
 
+bool TForm1::ScreenFontFits(const QFont& Font) const
+{
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return true;
+    const QRect work = screen->availableGeometry();
+    // A font whose em alone is taller than the work area cannot give 24
+    // rows that fit; it is refused before it is measured, since the metrics
+    // of a font millions of points high overflow.
+    const double em =
+        Font.pixelSize() > 0 ? Font.pixelSize() : Font.pointSizeF() * QFontMetricsF(Font).fontDpi() / 72.0;
+    if (!(em > 0 && em <= work.height()))
+        return false;
+    const QFontMetrics metrics(Font);
+    const int32_t cellW = metrics.horizontalAdvance(QLatin1Char('#'));
+    const int32_t cellH = metrics.height();
+    // The font command's own checks, for the window this font gives before
+    // it has a frame.
+    const TWindowLayout layout = ComputeWindowLayout(cellW, cellH, StatusFontHeight);
+    TFontFitInput in;
+    in.CellW = cellW;
+    in.CellH = cellH;
+    in.WindowWidth = layout.Width;
+    in.WindowHeight = layout.Height;
+    in.LayerWidth = layout.LayerWidth;
+    in.LayerHeight = layout.LayerHeight;
+    in.WorkWidth = work.width();
+    in.WorkHeight = work.height();
+    return cellH > 0 && CheckFontFit(in).ErrCode == 0;
+}
+
 void TForm1::ApplyConfig(const TConfig& Config)
 {
     Link.LastPort = Config.LastPort;
@@ -586,7 +618,10 @@ void TForm1::ApplyConfig(const TConfig& Config)
     font.setFamily(QString::fromStdString(Config.FontName));
     if (Config.FontSize > 0)
         font.setPointSize(Config.FontSize);
-    VTcursor->setFont(font);
+    // A font the screen cannot hold keeps the built-in one, and with it the
+    // size the file gets back at exit.
+    if (ScreenFontFits(font))
+        VTcursor->setFont(font);
     SwapBlackWhite = Config.SwapBlackWhite;
     Term.DefaultFg = Config.DefaultFg;
     Term.Attr.FgIndex = Config.DefaultFg;

@@ -263,6 +263,9 @@ private:
     void UpdateStatusLine();
     TConfig CurrentConfig() const;
     void ApplyConfig(const TConfig& Config);
+    // Whether the configured screen font passes the font command's checks
+    // on the work area of the window's monitor.
+    bool ScreenFontFits(const QFont& Font) const;
 
     std::unique_ptr<TCheckThread> BellThread;
     std::unique_ptr<TSerialThread> SerialThread;

@@ -158,7 +158,7 @@ TEST(FormStartUp, AppliesTheConfigurationFile)
     saved.LastPort = "/dev/ttyUSB7";
     saved.LastBaud = 115200;
     saved.LastFormat = "7-E-2";
-    saved.FontSize = 14;
+    saved.FontSize = 10; // small enough for the offscreen screen's 800 x 800
     saved.DefaultFg = 3;
     saved.DimMode = 2;
     saved.BellVolume = 30;
@@ -172,8 +172,8 @@ TEST(FormStartUp, AppliesTheConfigurationFile)
     EXPECT_EQ(f.Link.LastPort, "/dev/ttyUSB7");
     EXPECT_EQ(f.Link.LastBaud, 115200);
     EXPECT_EQ(f.Link.LastFormat, "7-E-2");
-    EXPECT_EQ(f.VTcursor->font().pointSize(), 14);
-    EXPECT_EQ(f.Term.ScreenFont.pointSize(), 14);
+    EXPECT_EQ(f.VTcursor->font().pointSize(), 10);
+    EXPECT_EQ(f.Term.ScreenFont.pointSize(), 10);
     EXPECT_EQ(f.Term.DefaultFg, 3);
     EXPECT_EQ(f.Term.Attr.FgIndex, 3);
     EXPECT_EQ(f.InitialFontColourMark, 3);
@@ -181,6 +181,47 @@ TEST(FormStartUp, AppliesTheConfigurationFile)
     EXPECT_EQ(f.InitialDimMark, 2);
     EXPECT_EQ(f.BellVolume.load(), 30);
     EXPECT_EQ(f.Term.Palette[1], 0x123456);
+}
+
+TEST(FormStartUp, AFontTheScreenCannotHoldKeepsTheBuiltInFont)
+{
+    TFormRig plain;
+    const QFont builtIn = plain.Form->VTcursor->font();
+    const QSize layer = plain.Form->Term.Image1.size();
+    const QSize window = plain.Form->maximumSize();
+    plain.Form->FormDestroy();
+    TConfig builtInSaved;
+    ASSERT_TRUE(LoadConfig(plain.ConfigPath, builtInSaved));
+
+    // 500 points gives a window of tens of thousands of pixels, two billion
+    // overflows the font metrics into one-pixel cells, 2 points gives a "#"
+    // narrower than the font command accepts.
+    for (const int32_t size : {500, 2000000000, 2}) {
+        SCOPED_TRACE(size);
+        TConfig saved;
+        saved.LastPort = "/dev/ttyS3";
+        saved.FontSize = size;
+        saved.BellVolume = 30;
+        TFormRig rig([&](const std::string& Folder) {
+            mkdir((Folder + "config").c_str(), 0700);
+            WriteFile(Folder + "config/Kolvane64.cfg", ConfigFileText(saved));
+        });
+        TForm1& f = *rig.Form;
+        EXPECT_EQ(f.VTcursor->font().toString().toStdString(), builtIn.toString().toStdString());
+        EXPECT_EQ(f.Term.Image1.width(), layer.width());
+        EXPECT_EQ(f.Term.Image1.height(), layer.height());
+        EXPECT_EQ(f.maximumWidth(), window.width());
+        EXPECT_EQ(f.maximumHeight(), window.height());
+        // The rest of the file applies.
+        EXPECT_EQ(f.Link.LastPort, "/dev/ttyS3");
+        EXPECT_EQ(f.BellVolume.load(), 30);
+        // What goes back to the file is the font in use.
+        f.FormDestroy();
+        TConfig written;
+        ASSERT_TRUE(LoadConfig(rig.ConfigPath, written));
+        EXPECT_EQ(written.FontSize, builtInSaved.FontSize);
+        EXPECT_EQ(written.FontName, builtInSaved.FontName);
+    }
 }
 
 TEST(FormStartUp, AHalfReadConfigurationKeepsItsFirstLinesAndTheDefaultPalette)
