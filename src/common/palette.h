@@ -23,6 +23,16 @@ constexpr uint32_t ColorToRgb(TColor C)
     return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
 
+// The black/white swap of entries 0 and 15: each becomes $FFFFFF minus its
+// value (for a 24-bit colour every channel c becomes 255 - c), its own
+// inverse. The files accept any 32-bit value, so the difference wraps in 32
+// bits instead of overflowing: $80000000 becomes $80FFFFFF.
+constexpr void SwapBlackAndWhite(TPalette16& Palette)
+{
+    for (TColor* c : {&Palette[0], &Palette[15]})
+        *c = static_cast<TColor>(0xFFFFFFu - static_cast<uint32_t>(*c));
+}
+
 // 0xAARRGGBB (alpha ignored) back to $00BBGGRR.
 constexpr TColor RgbToColor(uint32_t Rgb)
 {

@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::string_view kVersionLine = "v5";
 constexpr int32_t kSwapColourSetting = 8; // the font-colour line's "swap B/W"
-constexpr TColor kWhite = 0xFFFFFF;
 
 std::string WithSlash(std::string Dir)
 {
@@ -41,12 +40,6 @@ std::string Trimmed(std::string_view Text)
 bool ReadNumber(TLineReader& Reader, int32_t& Value)
 {
     return TextToInt32(Trimmed(Reader.ReadLine()), Value);
-}
-
-void SwapBlackAndWhite(TPalette16& Palette)
-{
-    Palette[0] = kWhite - Palette[0];
-    Palette[15] = kWhite - Palette[15];
 }
 
 std::string PaletteLine(TColor Colour)

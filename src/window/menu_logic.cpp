@@ -68,12 +68,6 @@ TFontFit CheckFontFit(const TFontFitInput& In)
     return fit;
 }
 
-void SwapBlackAndWhite(TPalette16& Palette)
-{
-    Palette[0] = 0xFFFFFF - Palette[0];
-    Palette[15] = 0xFFFFFF - Palette[15];
-}
-
 void ApplyFontColour(int32_t V, TFontColour State)
 {
     if (V < 1 || V > 8)

@@ -105,11 +105,7 @@ struct TFontFit {
 };
 TFontFit CheckFontFit(const TFontFitInput& In);
 
-// --- font colour
-// Palette entries 0 and 15 complemented (each channel c becomes 255 - c):
-// the black/white swap, its own inverse.
-void SwapBlackAndWhite(TPalette16& Palette);
-
+// --- font colour (the swap itself is SwapBlackAndWhite of the palette)
 struct TFontColour {
     TPalette16& Palette;
     bool& SwapBlackWhite;

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr TColor kWhite = 0xFFFFFF;
-
 // Text from the first space on is a comment; a BS ends the number as well.
 std::optional<TColor> EntryValue(std::string Line)
 {
@@ -40,10 +38,8 @@ bool ReadPalette(const std::string& Path, bool SwapBlackWhite, TPalette16& Palet
             return false;
         colour = *value;
     }
-    if (SwapBlackWhite) {
-        Palette[0] = kWhite - Palette[0];
-        Palette[15] = kWhite - Palette[15];
-    }
+    if (SwapBlackWhite)
+        SwapBlackAndWhite(Palette);
     return true;
 }
 

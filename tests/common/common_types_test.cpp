@@ -42,6 +42,37 @@ TEST(Palette, ConvertsBetweenBgrAndRgb)
     EXPECT_EQ(RgbToColor(0xFF123456), 0x563412);
 }
 
+// $FFFFFF minus the value, wrapping in 32 bits for every value the files
+// accept, and its own inverse; only entries 0 and 15 change.
+TEST(Palette, SwapBlackAndWhiteWrapsIn32Bits)
+{
+    const struct {
+        TColor configured, swapped;
+    } cases[] = {
+        {0x000000, 0xFFFFFF},
+        {0xFFFFFF, 0x000000},
+        {0x102030, 0xEFDFCF},
+        {-1, 0x1000000},
+        {0x1000000, -1},
+        {INT32_MIN, static_cast<TColor>(0x80FFFFFFu)},
+        {INT32_MAX, static_cast<TColor>(0x81000000u)},
+        {static_cast<TColor>(0x80FFFFFFu), INT32_MIN},
+    };
+    for (const auto& c : cases) {
+        TPalette16 p = DefaultPalette;
+        p[0] = c.configured;
+        p[15] = c.configured;
+        SwapBlackAndWhite(p);
+        EXPECT_EQ(p[0], c.swapped) << c.configured;
+        EXPECT_EQ(p[15], c.swapped) << c.configured;
+        for (int i = 1; i < 15; ++i)
+            EXPECT_EQ(p[i], DefaultPalette[i]) << i;
+        SwapBlackAndWhite(p);
+        EXPECT_EQ(p[0], c.configured);
+        EXPECT_EQ(p[15], c.configured);
+    }
+}
+
 TEST(Tick, ElapsedIsSignedAndMonotonic)
 {
     TTick now = NowTick();

@@ -148,6 +148,26 @@ TEST_F(ConfigFile, SwappedBlackAndWhiteRoundTrip)
     EXPECT_EQ(loaded.Palette[15], 0x000000);
 }
 
+// The number conversion takes any 32-bit value, $80000000 too: swapped on
+// load and back on save without leaving 32 bits.
+TEST_F(ConfigFile, SwappedExtremeColoursRoundTrip)
+{
+    std::vector<std::string> lines = SampleLines();
+    lines[6] = "8";
+    lines[9] = "$80000000";
+    lines[24] = "0x7FFFFFFF";
+    Write(Joined(lines));
+    TConfig loaded;
+    ASSERT_TRUE(LoadConfig(Path, loaded));
+    EXPECT_EQ(loaded.Palette[0], static_cast<TColor>(0x80FFFFFFu));
+    EXPECT_EQ(loaded.Palette[15], static_cast<TColor>(0x81000000u));
+
+    ASSERT_EQ(SaveConfig(Path, loaded), "");
+    lines[9] = "0x80000000";
+    lines[24] = "0x7FFFFFFF";
+    EXPECT_EQ(Read(), Joined(lines));
+}
+
 TEST_F(ConfigFile, VersionLineMustBeExact)
 {
     for (const char* version : {"V5", "v4", "v5 ", " v5", "", "v55"}) {

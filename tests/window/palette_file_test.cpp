@@ -154,6 +154,12 @@ TEST_F(PaletteFile, SwapAppliesOnlyToAValidFile)
     EXPECT_EQ(Palette[15], 0x000000);
     EXPECT_EQ(Palette[1], DefaultPalette[1]);
 
+    // Any 32-bit entry swaps, wrapping in 32 bits.
+    Write("$80000000\n" + DefaultLines().substr(8, 14 * 8) + "-1\n");
+    EXPECT_FALSE(Load(true));
+    EXPECT_EQ(Palette[0], static_cast<TColor>(0x80FFFFFFu));
+    EXPECT_EQ(Palette[15], 0x1000000);
+
     Write("junk\n");
     EXPECT_TRUE(Load(true));
     EXPECT_EQ(Palette[0], 0x000000);
