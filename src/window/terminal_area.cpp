@@ -26,21 +26,21 @@ void TTerminalArea::paintEvent(QPaintEvent* Event)
 bool TTerminalArea::eventFilter(QObject* Watched, QEvent* Event)
 {
     // The cursor block's mouse events are taken here: left to it, they
-    // would travel on to this area and be reported a second time.
-    auto* mouse = static_cast<QMouseEvent*>(Event);
+    // would travel on to this area and be reported a second time. Only
+    // these types are mouse events; every other one passes on uncast.
     switch (Event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         if (OnMouseDown)
-            OnMouseDown(Watched, mouse);
+            OnMouseDown(Watched, static_cast<QMouseEvent*>(Event));
         return true;
     case QEvent::MouseMove:
         if (OnMouseMove)
-            OnMouseMove(Watched, mouse);
+            OnMouseMove(Watched, static_cast<QMouseEvent*>(Event));
         return true;
     case QEvent::MouseButtonRelease:
         if (OnMouseUp)
-            OnMouseUp(Watched, mouse);
+            OnMouseUp(Watched, static_cast<QMouseEvent*>(Event));
         return true;
     default:
         return QWidget::eventFilter(Watched, Event);

@@ -248,6 +248,22 @@ TEST_F(WindowInput, MouseReportsFollowTheMouseMode)
     ExpectSent("\x1b[<0;7;3M");
 }
 
+// The cursor block's filter takes its mouse events and nothing else: an
+// enter, leave or hover event is no mouse event (treating it as one is
+// undefined) and reports nothing.
+TEST_F(WindowInput, TheCursorBlockPassesOtherEventsOn)
+{
+    Open();
+    Form->Term.MouseMode = kMouseNormal | kMouseSgr;
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), Form->VTcursor->mapToGlobal(QPointF(1, 1)));
+    QEvent leave(QEvent::Leave);
+    QHoverEvent hover(QEvent::HoverMove, QPointF(1, 1), QPointF(1, 1), QPointF(0, 0));
+    QEvent user(QEvent::User);
+    for (QEvent* e : {static_cast<QEvent*>(&enter), &leave, static_cast<QEvent*>(&hover), &user})
+        QApplication::sendEvent(Form->VTcursor, e);
+    ExpectSent("");
+}
+
 TEST_F(WindowInput, MouseReportsNeedThePortAndNoPaste)
 {
     Form->Term.MouseMode = kMouseNormal;
