@@ -3,9 +3,11 @@
 #include "serial/port_attributes.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <mutex>
 #include <thread>
 
@@ -195,10 +197,23 @@ void TSerialLink::OpenPort(const std::string& Device, int32_t Baud, int32_t Data
         SerialFdPath = Device;
     }
 
-    // Exclusive use is a courtesy to other programs; the port works without it.
+    // TIOCEXCL only stops later openers that are not root, and whoever had
+    // the port open before keeps it. Serial programs also take an advisory
+    // lock on the device: one held by another process means the port is in
+    // use and opening it fails, as for a missing node, instead of sharing
+    // the device's bytes. Where locks are not supported the port still works.
     SerialStage.store(StageDeviceControl);
     ioctl(fd, TIOCEXCL);
+    int locked;
+    do
+        locked = flock(fd, LOCK_EX | LOCK_NB);
+    while (locked != 0 && errno == EINTR);
+    const bool inUse = locked != 0 && errno == EWOULDBLOCK;
     SerialStage.store(StageIdle);
+    if (inUse) {
+        FailOpen(21, Device);
+        return;
+    }
 
     const termios attributes = MakeRawAttributes(Baud, DataBits, Parity, StopBits);
 

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 
 #include <cerrno>
@@ -28,6 +30,56 @@ int CountOpenFds()
     }
     return count;
 }
+
+// Another program on the same device: a child process opens it and tries
+// the exclusive lock that serial programs take, keeping the device (and the
+// lock, if it got it) until Release.
+class TOtherProgram {
+public:
+    explicit TOtherProgram(const std::string& Path)
+    {
+        int toChild[2], fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+            return;
+        const char* path = Path.c_str();
+        Pid = fork();
+        if (Pid == 0) {
+            close(toChild[1]);
+            close(fromChild[0]);
+            const int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK);
+            const char got = fd < 0 ? 'O' : flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'L' : 'B';
+            [[maybe_unused]] ssize_t n = write(fromChild[1], &got, 1);
+            char c;
+            n = read(toChild[0], &c, 1); // until the parent lets go or ends
+            _exit(0);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        ReleaseFd = toChild[1];
+        if (Pid > 0 && read(fromChild[0], &Got, 1) != 1)
+            Got = '?';
+        close(fromChild[0]);
+    }
+    ~TOtherProgram() { Release(); }
+
+    void Release()
+    {
+        if (ReleaseFd >= 0)
+            close(ReleaseFd);
+        ReleaseFd = -1;
+        if (Pid > 0)
+            waitpid(Pid, nullptr, 0);
+        Pid = -1;
+    }
+
+    bool Opened() const { return Got == 'L' || Got == 'B'; }
+    bool Locked() const { return Got == 'L'; }
+
+private:
+    pid_t Pid = -1;
+    int ReleaseFd = -1;
+    char Got = '?';
+};
 
 class SerialPort : public ::testing::Test {
 protected:
@@ -193,6 +245,38 @@ INSTANTIATE_TEST_SUITE_P(Paths, SerialPortFailure,
                                            TOpenFailure{"directory", "/", 21},
                                            TOpenFailure{"not_a_terminal", "/dev/null", 22}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A port another program has open and locked is not shared: the open fails
+// as for a missing node. Once that program lets go the port opens, and then
+// a further program cannot take it.
+TEST_F(SerialPort, PortLockedByAnotherProgramFailsToOpen)
+{
+    TOtherProgram other(Device.SlavePath);
+    ASSERT_TRUE(other.Locked());
+    Link.LastPort = "/dev/ttyPrevious";
+    const int fdsBefore = CountOpenFds();
+
+    Open();
+
+    const TErrorReport e = Errors.Take();
+    EXPECT_EQ(e.ErrCode, 21);
+    EXPECT_EQ(e.ErrText, Device.SlavePath);
+    EXPECT_EQ(Link.ConnState.load(), kConnClosed);
+    EXPECT_EQ(HeldFd(), -1);
+    EXPECT_EQ(Link.ConnPort, "");
+    EXPECT_EQ(Link.LastPort, "/dev/ttyPrevious");
+    EXPECT_EQ(CountOpenFds(), fdsBefore) << "the refused descriptor is closed";
+
+    other.Release();
+    Open();
+    ASSERT_EQ(Link.ConnState.load(), kConnOpen) << Errors.PendingCode();
+    TOtherProgram later(Device.SlavePath);
+    // Root may still open past TIOCEXCL, but never gets the lock.
+    if (later.Opened()) {
+        EXPECT_FALSE(later.Locked());
+    }
+    EXPECT_EQ(Errors.PendingCode(), 0);
+}
 
 TEST_F(SerialPort, IdleLineStaysOpenWithNothingReceived)
 {
