@@ -1,5 +1,6 @@
 #include "serial/serial_worker.h"
 #include "window/main_window.h"
+#include "window/quit_signals.h"
 
 #include <QApplication>
 #include <QProxyStyle>
@@ -29,6 +30,9 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName("Kolvane64");
     QApplication::setStyle(new TNoButtonIconsStyle);
     TForm1 form;
+    // From here on a kill, Ctrl+C or a logout closes the window as its close
+    // button does; earlier there is nothing of the user's to save yet.
+    TQuitSignals quitSignals([&form] { form.close(); });
     form.show();
     return app.exec();
 }

@@ -380,4 +380,47 @@ TEST_F(EndToEnd, ASessionWithTheDevice)
     EXPECT_NE(text.find(Device.SlavePath), std::string::npos);
 }
 
+// A kill, Ctrl+C in the terminal that started the program and the end of
+// the desktop session close it as its close button does: it ends normally
+// and writes its configuration, also when a second signal comes while it
+// shuts down.
+TEST_F(EndToEnd, QuitSignalsShutDownAsTheCloseButtonDoes)
+{
+    const fs::path cfg = Dir / "Kolvane64.cfg";
+    const std::pair<const char*, int> cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+    for (const auto& [name, signal] : cases) {
+        SCOPED_TRACE(name);
+        TConfig config;
+        config.LastPort = Device.SlavePath;
+        config.BellVolume = 37;
+        {
+            std::FILE* f = std::fopen(cfg.c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            const std::string text = ConfigFileText(config);
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+        }
+        ASSERT_TRUE(Program.Start({KOLVANE_EXE},
+                                  {"DISPLAY=" + DisplayName, "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + Dir.string(),
+                                   "XDG_RUNTIME_DIR=" + (Dir / "runtime").string()},
+                                  (Dir / "kolvane.log").string()));
+        ASSERT_TRUE(PollUntil([&] {
+            std::istringstream ids(X("xdotool search --onlyvisible --pid " + std::to_string(Program.Pid)));
+            return static_cast<bool>(ids >> Window);
+        })) << "no window";
+
+        fs::remove(cfg);
+        ASSERT_EQ(kill(Program.Pid, signal), 0);
+        usleep(100 * 1000); // into the fade-out
+        kill(Program.Pid, signal);
+        const std::optional<int> status = Program.WaitExit(kWaitMs);
+        ASSERT_TRUE(status.has_value()) << "the program did not end";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+        TConfig written;
+        EXPECT_TRUE(LoadConfig(cfg.string(), written)) << "no configuration file";
+        EXPECT_EQ(written.LastPort, Device.SlavePath);
+        EXPECT_EQ(written.BellVolume, 37);
+    }
+}
+
 } // namespace
