@@ -9,6 +9,7 @@
 #include "common/short_bytes.h"
 
 #include <QImage>
+#include <QRect>
 
 #include <cstdint>
 #include <cstdio>
@@ -39,6 +40,13 @@ public:
     // Image2's visibility: shown by every executed command, hidden by the
     // terminal reset.
     bool Visible = false;
+    // False only while the layer is known to hold nothing but transparent
+    // pixels (after a clear of the whole layer, before anything was drawn in
+    // a colour), so the window can leave it out. Never false when it is not.
+    bool Painted = false;
+    // The pixels the primitives wrote since the terminal last took it, in
+    // layer coordinates (clipped to the layer).
+    QRect Damage;
     // Where diagnostics mode 2 writes its PASS/FAIL lines.
     std::FILE* DiagOut = stdout;
 
@@ -49,6 +57,9 @@ public:
     int32_t PenY = 0;
 
 private:
+    // A rectangle written, with exclusive right and bottom edges, any
+    // coordinates (clipped here).
+    void AddDamage(int64_t L, int64_t T, int64_t R, int64_t B);
     // False when the collected command cannot be executed.
     bool ExecuteCommand();
     void SendSizeReply();

@@ -34,7 +34,9 @@
 #include "terminal/pixel_ops.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <numbers>
 #include <utility>
@@ -49,10 +51,11 @@ uint32_t LayerPixel(TColor C)
     return (C & 0xFFFFFF) == 0 ? 0u : ColorToRgb(C);
 }
 
-// Direct access to a 32-bit layer; all writes are clipped here.
+// Direct access to a 32-bit layer; all writes are clipped here, and the
+// box of what was written is added to Damage when the canvas goes.
 class TCanvas {
 public:
-    explicit TCanvas(QImage& Image)
+    TCanvas(QImage& Image, QRect& Damage) : Damage(Damage)
     {
         if (Image.isNull() || Image.depth() != 32)
             return;
@@ -61,13 +64,31 @@ public:
         Bits = reinterpret_cast<uint32_t*>(Image.bits());
         Stride = Image.bytesPerLine() / 4;
     }
+    ~TCanvas()
+    {
+        if (MinX <= MaxX)
+            Damage |= QRect(QPoint(static_cast<int>(MinX), static_cast<int>(MinY)),
+                            QPoint(static_cast<int>(MaxX), static_cast<int>(MaxY)));
+    }
+    TCanvas(const TCanvas&) = delete;
+    TCanvas& operator=(const TCanvas&) = delete;
 
     bool Inside(int64_t X, int64_t Y) const { return X >= 0 && Y >= 0 && X < W && Y < H; }
     uint32_t* Row(int64_t Y) const { return Bits + Y * Stride; }
     void Set(int64_t X, int64_t Y, uint32_t P) const
     {
-        if (Inside(X, Y))
+        if (Inside(X, Y)) {
             Row(Y)[X] = P;
+            Touch(X, Y, X);
+        }
+    }
+    // Pixels X1..X2 of row Y (inside the layer) were written.
+    void Touch(int64_t X1, int64_t Y, int64_t X2) const
+    {
+        MinX = std::min(MinX, X1);
+        MaxX = std::max(MaxX, X2);
+        MinY = std::min(MinY, Y);
+        MaxY = std::max(MaxY, Y);
     }
     // The integer x strictly between Lo and Hi on row Y.
     template <typename Keep>
@@ -83,6 +104,7 @@ public:
         for (auto x = static_cast<int64_t>(first); x <= static_cast<int64_t>(last); ++x)
             if (Keeps(x, Y))
                 row[x] = P;
+        Touch(static_cast<int64_t>(first), Y, static_cast<int64_t>(last));
     }
 
     int64_t W = 0;
@@ -91,6 +113,8 @@ public:
 private:
     uint32_t* Bits = nullptr;
     int64_t Stride = 0;
+    QRect& Damage;
+    mutable int64_t MinX = INT64_MAX, MinY = INT64_MAX, MaxX = INT64_MIN, MaxY = INT64_MIN;
 };
 
 constexpr auto KeepAll = [](int64_t, int64_t) { return true; };
@@ -305,10 +329,24 @@ int64_t RoundToPixel(double V)
 
 } // namespace
 
+void TGraphics::AddDamage(int64_t L, int64_t T, int64_t R, int64_t B)
+{
+    L = std::max<int64_t>(L, 0);
+    T = std::max<int64_t>(T, 0);
+    R = std::min<int64_t>(R, Layer.width());
+    B = std::min<int64_t>(B, Layer.height());
+    if (L < R && T < B)
+        Damage |= QRect(static_cast<int>(L), static_cast<int>(T), static_cast<int>(R - L), static_cast<int>(B - T));
+}
+
 void TGraphics::GfxClear(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2)
 {
-    FillRect(Layer, std::min<int64_t>(X1, X2), std::min<int64_t>(Y1, Y2), std::max<int64_t>(X1, X2) + 1,
-             std::max<int64_t>(Y1, Y2) + 1, 0);
+    const int64_t l = std::min<int64_t>(X1, X2), t = std::min<int64_t>(Y1, Y2);
+    const int64_t r = std::max<int64_t>(X1, X2) + 1, b = std::max<int64_t>(Y1, Y2) + 1;
+    FillRect(Layer, l, t, r, b, 0);
+    AddDamage(l, t, r, b);
+    if (l <= 0 && t <= 0 && r >= Layer.width() && b >= Layer.height())
+        Painted = false;
 }
 
 void TGraphics::GfxInk(int32_t R, int32_t G, int32_t B, int32_t Width)
@@ -334,22 +372,27 @@ void TGraphics::GfxMoveTo(int32_t X, int32_t Y)
 
 void TGraphics::GfxDrawTo(int32_t X, int32_t Y)
 {
-    StrokeLine(TCanvas(Layer), PenX, PenY, X, Y, PenWidth, LayerPixel(PenColor));
+    const uint32_t p = LayerPixel(PenColor);
+    Painted = Painted || p != 0;
+    StrokeLine(TCanvas(Layer, Damage), PenX, PenY, X, Y, PenWidth, p);
     PenX = X;
     PenY = Y;
 }
 
 void TGraphics::GfxPlot(int32_t X, int32_t Y)
 {
-    TCanvas(Layer).Set(X, Y, LayerPixel(PenColor));
+    const uint32_t p = LayerPixel(PenColor);
+    Painted = Painted || p != 0;
+    TCanvas(Layer, Damage).Set(X, Y, p);
 }
 
 void TGraphics::GfxArc(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, float StartDeg, float EndDeg)
 {
-    const TCanvas c(Layer);
+    const TCanvas c(Layer, Damage);
     if (c.W == 0 || c.H == 0)
         return;
     const uint32_t p = LayerPixel(PenColor);
+    Painted = Painted || p != 0;
     const TSweep sweep(CompassRay(StartDeg), CompassRay(EndDeg));
     // Twice the centre, so directions from it stay integers.
     const int64_t sx = int64_t{X1} + X2, sy = int64_t{Y1} + Y2;
@@ -419,10 +462,11 @@ void TGraphics::GfxArc(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, float Sta
 
 void TGraphics::GfxFill(int32_t X, int32_t Y)
 {
-    const TCanvas c(Layer);
+    const TCanvas c(Layer, Damage);
     if (!c.Inside(X, Y))
         return;
     const uint32_t border = LayerPixel(PenColor);
+    Painted = Painted || border != 0;
     if (c.Row(Y)[X] == border)
         return;
     // Scan-line fill with its own stack on the heap: each seed fills the run
@@ -444,6 +488,7 @@ void TGraphics::GfxFill(int32_t X, int32_t Y)
         while (r + 1 < c.W && row[r + 1] != border)
             ++r;
         std::fill(row + l, row + r + 1, border);
+        c.Touch(l, s.Y, r);
         for (const int32_t ny : {s.Y - 1, s.Y + 1}) {
             if (ny < 0 || ny >= c.H)
                 continue;
@@ -471,6 +516,7 @@ void TGraphics::GfxScroll(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_
     const int64_t B = std::min<int64_t>(int64_t{std::max(Y1, Y2)} + 1, Layer.height());
     if (L >= R || T >= B)
         return;
+    AddDamage(L, T, R, B);
     const int64_t dx = DX, dy = DY;
     // A move by the whole width or height leaves nothing of the content.
     if (std::llabs(dx) >= R - L || std::llabs(dy) >= B - T) {

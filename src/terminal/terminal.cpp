@@ -23,6 +23,8 @@ QFont DefaultScreenFont()
 TTerminal::TTerminal(TSerialLink& Link, TPasteState& Paste)
     : Link(Link), Paste(Paste), Gfx(Image2, Link, Paste), Glyphs(std::make_unique<TGlyphCache>())
 {
+    DamageMin.fill(kScreenCols + 1);
+    DamageMax.fill(0);
     for (auto& row : TextShadow)
         row.fill(' ');
     SetScreenFont(DefaultScreenFont());
@@ -44,6 +46,8 @@ void TTerminal::SetScreenFont(const QFont& Font)
     Image1.fill(ColorToRgb(Palette[Attr.BgIndex & 7]));
     Image2 = QImage(TextAreaWidth(), TextAreaHeight(), QImage::Format_ARGB32_Premultiplied);
     Image2.fill(0u);
+    Gfx.Painted = false;
+    DamageAll();
 }
 
 void TTerminal::Feed(uint8_t Ch)

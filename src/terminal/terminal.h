@@ -12,6 +12,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QRegion>
 
 #include <array>
 #include <atomic>
@@ -95,6 +96,17 @@ public:
     // open, so read it outside one. Batches nest.
     void BeginBatch() { ++BatchDepth; }
     void EndBatch();
+
+    // --- damage: what changed on the layers since the window last asked
+    // The pixels of either layer that may differ from what the window last
+    // took, in layer coordinates: text cells drawn, cleared, scrolled or
+    // shifted, and what the graphics layer drew. Taking it empties it. The
+    // text part is kept as one column span per cell row (scrolls damage the
+    // whole block), so a tick's region is at most a few dozen rectangles.
+    QRegion TakeDamage();
+    // Marks the whole area (a new font, a new palette, a layer shown or
+    // hidden by a command outside the engine).
+    void DamageAll();
 
     // --- character output
     void PutChar(uint8_t Ch);
@@ -180,11 +192,16 @@ private:
     void GatherScroll(int32_t Top, int32_t Bottom, uint32_t Fill);
     void ScrollShadow(int32_t Cmin, int32_t Rmin, int32_t Cmax, int32_t Rmax, int32_t Dir, int32_t Count);
     void LogByte(uint8_t Ch);
+    void DamageCells(int32_t Cmin, int32_t Rmin, int32_t Cmax, int32_t Rmax);
     void WrapStep();
     void LineFeed();
 
     int32_t BatchDepth = 0;
     TPendingScroll Pending;
+    // Per cell row, the damaged columns DamageMin..DamageMax (1-based);
+    // DamageMin > DamageMax: the row is clean.
+    std::array<int16_t, kScreenRows + 1> DamageMin{};
+    std::array<int16_t, kScreenRows + 1> DamageMax{};
     std::unique_ptr<TGlyphCache> Glyphs;
 };
 

@@ -59,6 +59,10 @@ void TTerminal::BlitCell(int32_t Col, int32_t Row, const uint32_t* Cell)
 {
     if (Image1.width() < TextAreaWidth() || Image1.height() < TextAreaHeight())
         return;
+    int16_t& lo = DamageMin[static_cast<size_t>(Row)];
+    int16_t& hi = DamageMax[static_cast<size_t>(Row)];
+    lo = std::min<int16_t>(lo, static_cast<int16_t>(Col));
+    hi = std::max<int16_t>(hi, static_cast<int16_t>(Col));
     const size_t stride = static_cast<size_t>(Image1.bytesPerLine()) / sizeof(uint32_t);
     uint32_t* dst = reinterpret_cast<uint32_t*>(Image1.scanLine((Row - 1) * CellH)) + static_cast<size_t>(Col - 1) * CellW;
     const size_t rowBytes = static_cast<size_t>(CellW) * sizeof(uint32_t);
@@ -79,6 +83,7 @@ void TTerminal::ClearTextRect(int32_t C1, int32_t R1, int32_t C2, int32_t R2)
 {
     const TCellBlock b = OrderAndClamp(C1, R1, C2, R2);
     FlushPendingScroll();
+    DamageCells(b.Cmin, b.Rmin, b.Cmax, b.Rmax);
     FillRect(Image1, int64_t{b.Cmin - 1} * CellW, int64_t{b.Rmin - 1} * CellH, int64_t{b.Cmax} * CellW,
              int64_t{b.Rmax} * CellH, ColorToRgb(Palette[Attr.BgIndex & 7]));
     for (int32_t r = b.Rmin; r <= b.Rmax; ++r)
@@ -134,6 +139,7 @@ void TTerminal::ScrollTextRectN(int32_t C1, int32_t R1, int32_t C2, int32_t R2, 
         return;
     }
     FlushPendingScroll();
+    DamageCells(b.Cmin, b.Rmin, b.Cmax, b.Rmax);
     const int64_t x = int64_t{b.Cmin - 1} * CellW;
     const int64_t w = int64_t{b.Cmax - b.Cmin + 1} * CellW;
     const int64_t top = int64_t{b.Rmin - 1} * CellH;
@@ -174,6 +180,7 @@ void TTerminal::ShiftTextLineN(int32_t C1, int32_t C2, int32_t Row, int32_t Dir,
     }
 
     FlushPendingScroll();
+    DamageCells(b.Cmin, row, b.Cmax, row);
     const int64_t y = int64_t{row - 1} * CellH;
     const int64_t left = int64_t{b.Cmin - 1} * CellW;
     const int64_t right = int64_t{b.Cmax} * CellW;
@@ -230,6 +237,7 @@ void TTerminal::FlushPendingScroll()
         return;
     const int32_t height = Pending.Bottom - Pending.Top + 1;
     const int64_t top = int64_t{Pending.Top - 1} * CellH;
+    DamageCells(1, Pending.Top, kScreenCols, Pending.Bottom);
     CopyRect(Image1, 0, top + int64_t{k} * CellH, width, int64_t{height - k} * CellH, 0, top);
     for (int32_t i = 0; i < k; ++i) {
         const auto slot = static_cast<size_t>((Pending.Base + i) % kScreenRows);
@@ -241,4 +249,36 @@ void TTerminal::FlushPendingScroll()
                 BlitCell(col, row, Glyphs->Cell(c.Ch, c.Style, c.Fg, c.Bg));
         }
     }
+}
+
+// ------------------------------------------------------------------ damage
+
+void TTerminal::DamageCells(int32_t Cmin, int32_t Rmin, int32_t Cmax, int32_t Rmax)
+{
+    for (int32_t r = Rmin; r <= Rmax; ++r) {
+        DamageMin[static_cast<size_t>(r)] = std::min<int16_t>(DamageMin[static_cast<size_t>(r)], static_cast<int16_t>(Cmin));
+        DamageMax[static_cast<size_t>(r)] = std::max<int16_t>(DamageMax[static_cast<size_t>(r)], static_cast<int16_t>(Cmax));
+    }
+}
+
+void TTerminal::DamageAll()
+{
+    DamageCells(1, 1, kScreenCols, kScreenRows);
+    Gfx.Damage = QRect(0, 0, TextAreaWidth(), TextAreaHeight());
+}
+
+QRegion TTerminal::TakeDamage()
+{
+    QRegion damage;
+    for (int32_t r = 1; r <= kScreenRows; ++r) {
+        const auto row = static_cast<size_t>(r);
+        if (DamageMin[row] <= DamageMax[row])
+            damage += QRect((DamageMin[row] - 1) * CellW, (r - 1) * CellH, (DamageMax[row] - DamageMin[row] + 1) * CellW,
+                            CellH);
+        DamageMin[row] = kScreenCols + 1;
+        DamageMax[row] = 0;
+    }
+    damage += Gfx.Damage;
+    Gfx.Damage = QRect();
+    return damage;
 }
