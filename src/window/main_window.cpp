@@ -87,11 +87,6 @@ void CentreOnScreen(QWidget& Window)
 
 } // namespace
 
-bool TModifierKeys::ShiftHeld() const
-{
-    return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
-}
-
 TForm1::TForm1(const TForm1Options& Options)
     : Link(Errors, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }),
       Term(Link, PasteState),
@@ -472,12 +467,14 @@ void TForm1::Timer1Timer()
             Term.ScrollTextRect(1, 1, 80, 24, +1);
             Term.Cursor.CurRow -= 1;
             Term.Cursor.CursorMoved = true;
-            Panel1->update();
         }
         ScrollUpActive = Term.Cursor.CurRow > 1 && ElapsedMs(Keys.LastKeyTick) < 1000;
     }
     // 14. The receive pump.
     ReceivePump(tickStart);
+    // What this tick (and any handler since the last one) changed on the
+    // layers is painted once, and only that.
+    Panel1->UpdateDamage();
     // 15.
     PlaceCursorWidget();
 }
@@ -486,14 +483,12 @@ void TForm1::ReceivePump(TTick TickStart)
 {
     if (Link.Hold || XModemReceiveSeen || XModemSendSeen)
         return;
-    const int32_t taken = PumpReceived(Link, Term, PasteState, TickStart, kPumpBudgetMs, [this](uint8_t B) {
+    PumpReceived(Link, Term, PasteState, TickStart, kPumpBudgetMs, [this](uint8_t B) {
         if (Keys.XModemWatchMs == 0)
             return false;
         XModemPending = XModemWatchByte(B, XModemWatchText, XModemReceiveSeen, XModemSendSeen);
         return XModemPending;
     });
-    if (taken > 0)
-        Panel1->update();
 }
 
 void TForm1::PlaceCursorWidget()

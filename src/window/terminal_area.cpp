@@ -12,15 +12,61 @@ TTerminalArea::TTerminalArea(TTerminal& Term, QWidget* Parent) : QWidget(Parent)
     setMouseTracking(true);
 }
 
+bool TTerminalArea::GfxComposed() const
+{
+    return Term.Gfx.Visible && Term.Gfx.Painted;
+}
+
+QRegion TTerminalArea::UpdateDamage()
+{
+    QRegion damage = Term.TakeDamage();
+    const bool composed = GfxComposed();
+    if (composed != ComposedGfx)
+        damage = rect();
+    ComposedGfx = composed;
+    if (!damage.isEmpty())
+        update(damage);
+    return damage;
+}
+
+namespace {
+
+// Qt paints such a child over every pixel of it, and leaves its area out of
+// the parent's paint.
+bool IsOpaqueChild(const QWidget& Child)
+{
+    if (!Child.isVisible())
+        return false;
+    if (Child.testAttribute(Qt::WA_OpaquePaintEvent))
+        return true;
+    return Child.autoFillBackground() && Child.palette().brush(Child.backgroundRole()).isOpaque();
+}
+
+} // namespace
+
 void TTerminalArea::paintEvent(QPaintEvent* Event)
 {
+    // QPainter copies an image row by row under a clip of one rectangle;
+    // under a clip of several (the update region, less the cursor block) it
+    // blends span by span and hands the spans to worker threads, which costs
+    // several times more. So the region is painted one rectangle at a time,
+    // without the opaque children that Qt paints over it anyway.
+    QRegion region = Event->region();
+    for (QObject* object : children())
+        if (auto* child = qobject_cast<QWidget*>(object); child && IsOpaqueChild(*child))
+            region -= child->geometry();
+    const bool gfx = GfxComposed();
+    const QRect logo(Image3Left, 0, Image3.width(), Image3.height());
     QPainter p(this);
-    const QRect r = Event->rect();
-    p.drawImage(r.topLeft(), Term.Image1, r);
-    if (Term.Gfx.Visible)
-        p.drawImage(r.topLeft(), Term.Image2, r);
-    if (Image3Visible)
-        p.drawImage(Image3Left, 0, Image3);
+    for (const QRect& r : region) {
+        p.setClipRect(r);
+        p.drawImage(r.topLeft(), Term.Image1, r);
+        // An empty graphics layer would change nothing.
+        if (gfx)
+            p.drawImage(r.topLeft(), Term.Image2, r);
+        if (Image3Visible && logo.intersects(r))
+            p.drawImage(logo.topLeft(), Image3);
+    }
 }
 
 bool TTerminalArea::eventFilter(QObject* Watched, QEvent* Event)

@@ -4,6 +4,7 @@
 // child widget above them. Mouse events go to the window's handlers.
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
@@ -20,6 +21,11 @@ public:
     bool Image3Visible = false;
     int Image3Left = 0;
 
+    // Asks for a repaint of what the engine changed since the last call, in
+    // one update; the whole area when the graphics layer was shown or left
+    // out since then. Returns the region asked for (empty: nothing changed).
+    QRegion UpdateDamage();
+
     // Mouse handlers of the window: (sender, event). The sender is this
     // area or the cursor widget, whose events are forwarded here.
     std::function<void(QObject*, QMouseEvent*)> OnMouseDown;
@@ -35,7 +41,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* Event) override;
 
 private:
+    // The graphics layer is composed over the text (shown and not known to
+    // be empty).
+    bool GfxComposed() const;
+
     TTerminal& Term;
+    bool ComposedGfx = false; // GfxComposed() at the last UpdateDamage
 };
 
 // The logo shown while the window is inactive or a dialog is open.

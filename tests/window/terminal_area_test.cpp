@@ -1,0 +1,111 @@
+// The terminal area repaints only what the engine reports as changed: after
+// every piece of a stream of text, scrolls, inserts and graphics, painting
+// just the reported region over the previous picture must give the same
+// picture as painting the whole area.
+
+#include "common/error_mailbox.h"
+#include "common/paste_state.h"
+#include "qt_test_app.h"
+#include "serial/serial_link.h"
+#include "terminal/terminal.h"
+#include "window/terminal_area.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new TQtAppEnvironment<QApplication>);
+
+struct TAreaRig {
+    TAreaRig() : Link(Errors), Term(Link, Paste), Area(Term, nullptr)
+    {
+        Term.ResetTerminal(1);
+        Area.resize(Term.TextAreaWidth(), Term.TextAreaHeight());
+    }
+
+    // Everything the area paints, over a background no layer uses.
+    QImage Full()
+    {
+        QImage image(Area.size(), QImage::Format_RGB32);
+        image.fill(0x123456);
+        Area.render(&image, QPoint(), QRegion(Area.rect()), QWidget::RenderFlags());
+        return image;
+    }
+
+    // Paints what UpdateDamage asks for onto Screen, as the window would.
+    void PaintDamage(QImage& Screen)
+    {
+        const QRegion damage = Area.UpdateDamage();
+        if (!damage.isEmpty())
+            Area.render(&Screen, damage.boundingRect().topLeft(), damage, QWidget::RenderFlags());
+    }
+
+    TErrorMailbox Errors;
+    TSerialLink Link;
+    TPasteState Paste;
+    TTerminal Term;
+    TTerminalArea Area;
+};
+
+// The first differing pixel, for the failure message.
+std::string FirstDifference(const QImage& A, const QImage& B)
+{
+    for (int y = 0; y < A.height(); ++y)
+        for (int x = 0; x < A.width(); ++x)
+            if (A.pixel(x, y) != B.pixel(x, y))
+                return "at " + std::to_string(x) + "," + std::to_string(y);
+    return "none";
+}
+
+TEST(TerminalArea, RepaintingTheDamageGivesTheFullPicture)
+{
+    TAreaRig rig;
+    QImage screen = rig.Full();
+    rig.Area.UpdateDamage(); // the first full picture covers what is pending
+
+    std::string lines;
+    for (int i = 0; i < 40; ++i)
+        lines += "line " + std::to_string(i) + " \x1b[3" + std::to_string(i % 8) + "m" + std::string(60, 'a' + i % 26) +
+                 "\x1b[0m\r\n";
+    const std::vector<std::pair<const char*, std::string>> pieces = {
+        {"text", "\x1b[1;1Hhello \x1b[1;31mred\x1b[0m \x1b[7mreverse\x1b[0m\r\n\tTAB\x80\xb0\xdb"},
+        {"lines scrolling the screen", lines},
+        {"graphics line and arc", "\x10INK 0,255,0,5\r\x10LINE 10,10,300,200\r\x10" "ARC 50 50 250 150 0 270\r"},
+        {"text under graphics", "\x1b[5;5Hover the drawing\x1b[6;1H\x1b[2K"},
+        {"region scroll", "\x1b[3;10r\x1b[10;1H\n\n\nregion\x1b[3;1H\x1bM\x1bMup\x1b[r"},
+        {"insert and delete", "\x1b[8;5H\x1b[4hins\x1b[4l\x1b[8;2H\x1b[3P\x1b[12;1H\x1b[2L\x1b[15;1H\x1b[M"},
+        {"graphics plot, fill and scroll", "\x10INK 255,0,255,1\r\x10PLOT 400 300\r\x10" "C 0 0 100 100\r"
+                                           "\x10SCROLL 0 0 400 300 -7 3\r\x10INK 0,0,255,1\r\x10LINE 0 250 200 250\r"
+                                           "\x10LINE 0 290 200 290\r\x10LINE 0 250 0 290\r\x10LINE 200 250 200 290\r"
+                                           "\x10" "FILL 100 270\r"},
+        {"fill around a box", "\x10INK 0,0,200,1\r\x10LINE 500 300 540 300\r\x10LINE 540 300 540 320\r"
+                              "\x10LINE 540 320 500 320\r\x10LINE 500 320 500 300\r\x10" "FILL 5 5\r"},
+        {"erase in display", "\x1b[20;40H\x1b[1J\x1b[22;1H\x1b[0J"},
+        {"lines after graphics", lines},
+        {"graphics cleared", "\x10" "C 0 0 10000 10000\r" + lines},
+        {"light reset", ""},
+    };
+    for (const auto& [name, bytes] : pieces) {
+        {
+            TTerminalBatch batch(rig.Term);
+            for (const char c : bytes)
+                rig.Term.Feed(static_cast<uint8_t>(c));
+        }
+        if (std::string(name) == "light reset")
+            rig.Term.ResetTerminal(1);
+        rig.PaintDamage(screen);
+        const QImage full = rig.Full();
+        ASSERT_EQ(screen, full) << "after " << name << ": first difference " << FirstDifference(screen, full);
+    }
+    // A quiet tick asks for nothing.
+    EXPECT_TRUE(rig.Area.UpdateDamage().isEmpty());
+}
+
+} // namespace
