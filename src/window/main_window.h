@@ -41,9 +41,17 @@ class TTerminalArea;
 // tests can set them.
 class TModifierKeys {
 public:
-    virtual ~TModifierKeys() = default;
+    TModifierKeys();
+    virtual ~TModifierKeys();
     virtual bool ShiftHeld() const;
     virtual bool CapsLockOn() const;
+
+private:
+    // Each answer costs a round trip to the X server, so the keys are asked
+    // again only after a key or focus event, or once the last answer is a
+    // blink phase old (a key pressed in another window).
+    class TCache;
+    std::unique_ptr<TCache> Cache;
 };
 
 // Options for building the window; the program uses the defaults, tests
