@@ -20,6 +20,10 @@ KOLVANE_ARMHF_PACKAGES=(
   libgtest-dev:armhf libgmock-dev:armhf
 )
 
+# Only the benchmarks need these: the program a user would run instead,
+# measured side by side with ours.
+KOLVANE_BENCH_PACKAGES=(picocom xterm)
+
 kolvane_missing_packages() {
   local p
   for p in "$@"; do
@@ -52,4 +56,9 @@ kolvane_setup_armhf() {
     "${sudo[@]}" dpkg --add-architecture armhf
   fi
   kolvane_install "${KOLVANE_ARMHF_PACKAGES[@]}"
+}
+
+kolvane_setup_bench() {
+  kolvane_setup
+  kolvane_install "${KOLVANE_BENCH_PACKAGES[@]}"
 }
