@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every test and runs them headless under
-# ctest; then builds the threaded tests with ThreadSanitizer and runs those.
+# ctest; then builds the threaded tests with ThreadSanitizer and runs those,
+# and builds everything with AddressSanitizer and UBSan and runs it all again.
 set -euo pipefail
 cd "$(dirname "$0")"
 # ./test.sh armhf: the tests built for 32-bit ARM instead.
@@ -21,5 +22,14 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVANE_TS
 cmake --build build-tsan -j "$jobs" --target threaded_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads || status=1
+
+# AddressSanitizer and UBSan over the whole project, every test included;
+# one undefined-behaviour report fails the test it occurs in.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVANE_ASAN=ON >/dev/null
+cmake --build build-asan -j "$jobs"
+ASAN_OPTIONS="detect_stack_use_after_return=1 strict_init_order=1" \
+UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1" \
+LSAN_OPTIONS="suppressions=$PWD/tests/lsan_suppressions.txt print_suppressions=0" \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" || status=1
 
 exit $status

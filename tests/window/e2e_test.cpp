@@ -182,6 +182,7 @@ protected:
     {
         Program.Stop();
         Xvfb.Stop();
+        ExpectNoSanitizerReport();
         if (!HasFailure()) {
             std::error_code ec;
             fs::remove_all(Dir, ec);
@@ -189,6 +190,20 @@ protected:
             std::fprintf(stderr, "e2e files kept in %s\n", Dir.c_str());
         }
     }
+
+    // In a sanitizer build the program writes its reports to its own output
+    // and may still end well (a leak report comes at exit); any report fails
+    // the test, and the log is kept with the failure.
+    void ExpectNoSanitizerReport()
+    {
+        std::string out;
+        if (!ReadWholeFile(ProgramLog().string(), out))
+            return;
+        for (const char* report : {"runtime error", "AddressSanitizer"})
+            EXPECT_EQ(out.find(report), std::string::npos) << "the program's output:\n" << out;
+    }
+
+    fs::path ProgramLog() const { return Dir / "kolvane.log"; }
 
     void StartXvfb()
     {
@@ -268,7 +283,7 @@ TEST_F(EndToEnd, ASessionWithTheDevice)
     ASSERT_TRUE(Program.Start({KOLVANE_EXE},
                               {"DISPLAY=" + DisplayName, "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + Dir.string(),
                                "XDG_RUNTIME_DIR=" + (Dir / "runtime").string()},
-                              (Dir / "kolvane.log").string()));
+                              ProgramLog().string()));
     ASSERT_TRUE(PollUntil([&] {
         std::istringstream ids(X("xdotool search --onlyvisible --pid " + std::to_string(Program.Pid)));
         return static_cast<bool>(ids >> Window);
