@@ -418,7 +418,7 @@ TEST_F(EndToEnd, QuitSignalsShutDownAsTheCloseButtonDoes)
         ASSERT_TRUE(Program.Start({KOLVANE_EXE},
                                   {"DISPLAY=" + DisplayName, "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + Dir.string(),
                                    "XDG_RUNTIME_DIR=" + (Dir / "runtime").string()},
-                                  (Dir / "kolvane.log").string()));
+                                  ProgramLog().string()));
         ASSERT_TRUE(PollUntil([&] {
             std::istringstream ids(X("xdotool search --onlyvisible --pid " + std::to_string(Program.Pid)));
             return static_cast<bool>(ids >> Window);
@@ -431,6 +431,7 @@ TEST_F(EndToEnd, QuitSignalsShutDownAsTheCloseButtonDoes)
         const std::optional<int> status = Program.WaitExit(kWaitMs);
         ASSERT_TRUE(status.has_value()) << "the program did not end";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+        ExpectNoSanitizerReport(); // the next start writes the log anew
         TConfig written;
         EXPECT_TRUE(LoadConfig(cfg.string(), written)) << "no configuration file";
         EXPECT_EQ(written.LastPort, Device.SlavePath);
