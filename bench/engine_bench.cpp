@@ -2,9 +2,11 @@
 // GfxInterpret, PutChar) into the pixels of both layers, at the default
 // screen font. Bytes are fed in batches of kBatchBytes, as the main loop's
 // pump takes them in one tick; the window showing the layers is not
-// measured. libvterm's parser, with callbacks that do nothing, runs on the
-// same streams as a yardstick: it draws nothing, so the ratio compares our
-// whole road with its parsing alone.
+// measured. libvterm runs on the same streams as a yardstick, two ways: its
+// screen layer (vterm_obtain_screen: the parser, the state and a kept grid of
+// cells, but no pixels), which is the headline comparison, and its parser
+// alone with callbacks that do nothing. libvterm is fed in pieces of at most
+// 4 KiB, as a terminal reads them (0.1.4 fails on one 2 MB write).
 //
 // The "application" stream is synthetic: the output of a full-screen
 // program that repaints (home, erase, coloured rows, a reverse status line,
@@ -161,6 +163,15 @@ std::vector<std::pair<const char*, std::string>> WorstStreams(int W, int H)
     return {{"lines", lines}, {"fill", fills}, {"scroll", scrolls}};
 }
 
+// Largest piece given to libvterm at once.
+constexpr size_t kVtermPiece = 4096;
+
+void FeedVterm(VTerm* Vt, const std::string& Bytes)
+{
+    for (size_t pos = 0; pos < Bytes.size(); pos += kVtermPiece)
+        vterm_input_write(Vt, Bytes.data() + pos, std::min(kVtermPiece, Bytes.size() - pos));
+}
+
 // libvterm's parser alone.
 struct TVtermParser {
     TVtermParser()
@@ -177,8 +188,29 @@ struct TVtermParser {
         vterm_parser_set_callbacks(Vt, &callbacks, nullptr);
     }
     ~TVtermParser() { vterm_free(Vt); }
-    void Feed(const std::string& Bytes) { vterm_input_write(Vt, Bytes.data(), Bytes.size()); }
+    void Feed(const std::string& Bytes) { FeedVterm(Vt, Bytes); }
     VTerm* Vt;
+};
+
+// libvterm's screen layer: parser, state and the grid of cells it keeps.
+struct TVtermScreen {
+    TVtermScreen()
+    {
+        Vt = vterm_new(24, 80);
+        vterm_set_utf8(Vt, 0);
+        Screen = vterm_obtain_screen(Vt);
+        vterm_screen_reset(Screen, 1);
+    }
+    ~TVtermScreen() { vterm_free(Vt); }
+    TVtermScreen(const TVtermScreen&) = delete;
+    TVtermScreen& operator=(const TVtermScreen&) = delete;
+    void Feed(const std::string& Bytes)
+    {
+        FeedVterm(Vt, Bytes);
+        vterm_screen_flush_damage(Screen);
+    }
+    VTerm* Vt;
+    VTermScreen* Screen;
 };
 
 std::unique_ptr<TRoad> Road;
@@ -199,6 +231,14 @@ void RunVterm(benchmark::State& State, const std::string& Bytes)
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Bytes.size()));
 }
 
+void RunVtermScreen(benchmark::State& State, const std::string& Bytes)
+{
+    TVtermScreen screen;
+    for (auto _ : State)
+        screen.Feed(Bytes);
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Bytes.size()));
+}
+
 void BM_EnginePlain(benchmark::State& S) { RunRoad(S, Plain); }
 void BM_EngineSgr(benchmark::State& S) { RunRoad(S, Sgr); }
 void BM_EngineApplication(benchmark::State& S) { RunRoad(S, Application); }
@@ -206,6 +246,9 @@ void BM_EngineGraphics(benchmark::State& S) { RunRoad(S, Graphics); }
 void BM_VtermPlain(benchmark::State& S) { RunVterm(S, Plain); }
 void BM_VtermSgr(benchmark::State& S) { RunVterm(S, Sgr); }
 void BM_VtermApplication(benchmark::State& S) { RunVterm(S, Application); }
+void BM_VtermScreenPlain(benchmark::State& S) { RunVtermScreen(S, Plain); }
+void BM_VtermScreenSgr(benchmark::State& S) { RunVtermScreen(S, Sgr); }
+void BM_VtermScreenApplication(benchmark::State& S) { RunVtermScreen(S, Application); }
 BENCHMARK(BM_EnginePlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineSgr)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineApplication)->Unit(benchmark::kMillisecond);
@@ -213,6 +256,9 @@ BENCHMARK(BM_EngineGraphics)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VtermPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VtermSgr)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VtermApplication)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VtermScreenPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VtermScreenSgr)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VtermScreenApplication)->Unit(benchmark::kMillisecond);
 
 // Megabytes per second, the best of a few runs.
 template <typename TFeed>
@@ -254,6 +300,11 @@ int main(int argc, char** argv)
     const double gfx = MegabytesPerSecond(Graphics, road);
     const double vtPlain = MegabytesPerSecond(Plain, vterm);
     const double vtSgr = MegabytesPerSecond(Sgr, vterm);
+    TVtermScreen screen;
+    auto vtermScreen = [&](const std::string& B) { screen.Feed(B); };
+    const double scPlain = MegabytesPerSecond(Plain, vtermScreen);
+    const double scSgr = MegabytesPerSecond(Sgr, vtermScreen);
+    const double scApp = MegabytesPerSecond(Application, vtermScreen);
 
     // The cost of a byte is its best time over a few identical runs (each on
     // a fresh engine, so every run sees the same state at each byte): a run
@@ -273,7 +324,11 @@ int main(int argc, char** argv)
     }
     std::printf("layer %d x %d; application %.2f MB/s, graphics mix %.2f MB/s; libvterm parse %.1f / %.1f MB/s\n", w,
                 h, app_, gfx, vtPlain, vtSgr);
+    std::printf("libvterm screen %.1f / %.1f / %.1f MB/s (plain, SGR, application)\n", scPlain, scSgr, scApp);
     std::printf("FIGURE engine_plain %.2f MB/s\n", plain);
+    std::printf("FIGURE engine_vs_libvterm_screen_plain %.3f x\n", plain / scPlain);
+    std::printf("FIGURE engine_vs_libvterm_screen_sgr %.3f x\n", sgr / scSgr);
+    std::printf("FIGURE engine_vs_libvterm_screen_app %.3f x\n", app_ / scApp);
     std::printf("FIGURE engine_sgr %.2f MB/s\n", sgr);
     std::printf("FIGURE engine_vs_libvterm_plain %.3f x\n", plain / vtPlain);
     std::printf("FIGURE engine_vs_libvterm_sgr %.3f x\n", sgr / vtSgr);

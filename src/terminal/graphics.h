@@ -26,6 +26,15 @@ public:
     // One byte of the receive road in; out: the byte itself, nothing, or a
     // whole rejected command (DLE first).
     TShortBytes GfxInterpret(uint8_t Ch);
+    // GfxInterpret for a byte it hands on unchanged: true when Ch is one
+    // (its work then done); false, with nothing changed, for any other.
+    bool TakePlain(uint8_t Ch)
+    {
+        if (InGfxCommand || Ch == 0x10 || (SwallowLF && Ch == 0x0A))
+            return false;
+        SwallowLF = false;
+        return true;
+    }
 
     void GfxClear(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
     void GfxInk(int32_t R, int32_t G, int32_t B, int32_t Width);

@@ -41,6 +41,9 @@ void TTerminal::SetScreenFont(const QFont& Font)
     CellW = std::max(1, metrics.horizontalAdvance(QLatin1Char('#')));
     CellH = std::max(1, metrics.height());
     Pending = {};
+    for (int32_t r = 0; r <= kScreenRows; ++r)
+        RowAt[static_cast<size_t>(r)] = r;
+    RowsMoved = false;
     Glyphs->SetFont(Font, CellW, CellH);
     Image1 = QImage(TextAreaWidth(), TextAreaHeight(), QImage::Format_RGB32);
     Image1.fill(ColorToRgb(Palette[Attr.BgIndex & 7]));
@@ -52,6 +55,12 @@ void TTerminal::SetScreenFont(const QFont& Font)
 
 void TTerminal::Feed(uint8_t Ch)
 {
+    // Most bytes pass both interpreters untouched; they skip the strings the
+    // interpreters hand on.
+    if (Vt.PassesThrough(Ch) && Gfx.TakePlain(Ch)) {
+        PutChar(Ch);
+        return;
+    }
     const TShortBytes shown = Vt.VTInterpret(Ch);
     for (uint8_t b : shown) {
         const TShortBytes drawn = Gfx.GfxInterpret(b);
@@ -62,6 +71,8 @@ void TTerminal::Feed(uint8_t Ch)
 
 void TTerminal::EndBatch()
 {
-    if (BatchDepth > 0 && --BatchDepth == 0)
+    if (BatchDepth > 0 && --BatchDepth == 0) {
         FlushPendingScroll();
+        PutRowsInOrder();
+    }
 }

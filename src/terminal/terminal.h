@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TSerialLink;
 class TGlyphCache;
@@ -196,8 +197,20 @@ private:
     void WrapStep();
     void LineFeed();
 
+    // Scrolls of whole rows inside a batch only renumber the rows: RowAt[r]
+    // is the cell row of Image1 that holds row r's pixels, and the rows are
+    // put in order when the batch ends, each copied once however often it
+    // moved.
+    void RotateRows(int32_t Top, int32_t Bottom, int32_t Dir, int32_t Count);
+    void PutRowsInOrder();
+    int64_t RowY(int32_t Row) const { return int64_t{RowAt[static_cast<size_t>(Row)] - 1} * CellH; }
+    void FillRows(int32_t Cmin, int32_t Rmin, int32_t Cmax, int32_t Rmax, uint32_t Fill);
+
     int32_t BatchDepth = 0;
     TPendingScroll Pending;
+    std::array<int32_t, kScreenRows + 1> RowAt{};
+    bool RowsMoved = false;
+    std::vector<uint32_t> RowSpare; // one cell row of pixels, for PutRowsInOrder
     // Per cell row, the damaged columns DamageMin..DamageMax (1-based);
     // DamageMin > DamageMax: the row is clean.
     std::array<int16_t, kScreenRows + 1> DamageMin{};

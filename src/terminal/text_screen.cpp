@@ -64,7 +64,7 @@ void TTerminal::BlitCell(int32_t Col, int32_t Row, const uint32_t* Cell)
     lo = std::min<int16_t>(lo, static_cast<int16_t>(Col));
     hi = std::max<int16_t>(hi, static_cast<int16_t>(Col));
     const size_t stride = static_cast<size_t>(Image1.bytesPerLine()) / sizeof(uint32_t);
-    uint32_t* dst = reinterpret_cast<uint32_t*>(Image1.scanLine((Row - 1) * CellH)) + static_cast<size_t>(Col - 1) * CellW;
+    uint32_t* dst = reinterpret_cast<uint32_t*>(Image1.scanLine(static_cast<int>(RowY(Row)))) + static_cast<size_t>(Col - 1) * CellW;
     const size_t rowBytes = static_cast<size_t>(CellW) * sizeof(uint32_t);
     for (int32_t y = 0; y < CellH; ++y)
         std::memcpy(dst + y * stride, Cell + static_cast<size_t>(y) * CellW, rowBytes);
@@ -84,8 +84,7 @@ void TTerminal::ClearTextRect(int32_t C1, int32_t R1, int32_t C2, int32_t R2)
     const TCellBlock b = OrderAndClamp(C1, R1, C2, R2);
     FlushPendingScroll();
     DamageCells(b.Cmin, b.Rmin, b.Cmax, b.Rmax);
-    FillRect(Image1, int64_t{b.Cmin - 1} * CellW, int64_t{b.Rmin - 1} * CellH, int64_t{b.Cmax} * CellW,
-             int64_t{b.Rmax} * CellH, ColorToRgb(Palette[Attr.BgIndex & 7]));
+    FillRows(b.Cmin, b.Rmin, b.Cmax, b.Rmax, ColorToRgb(Palette[Attr.BgIndex & 7]));
     for (int32_t r = b.Rmin; r <= b.Rmax; ++r)
         std::fill(&TextShadow[r][b.Cmin], &TextShadow[r][b.Cmax] + 1, ' ');
 }
@@ -140,19 +139,26 @@ void TTerminal::ScrollTextRectN(int32_t C1, int32_t R1, int32_t C2, int32_t R2, 
     }
     FlushPendingScroll();
     DamageCells(b.Cmin, b.Rmin, b.Cmax, b.Rmax);
-    const int64_t x = int64_t{b.Cmin - 1} * CellW;
-    const int64_t w = int64_t{b.Cmax - b.Cmin + 1} * CellW;
-    const int64_t top = int64_t{b.Rmin - 1} * CellH;
-    const int64_t bottom = int64_t{b.Rmax} * CellH;
-    const int64_t moved = int64_t{height - n} * CellH;
-    const int64_t gap = int64_t{n} * CellH;
-    if (Dir == 1) {
-        CopyRect(Image1, x, top + gap, w, moved, x, top);
-        FillRect(Image1, x, bottom - gap, x + w, bottom, fill);
+    if (b.Cmin == 1 && b.Cmax == kScreenCols) {
+        RotateRows(b.Rmin, b.Rmax, Dir, n);
     } else {
-        CopyRect(Image1, x, top, w, moved, x, top + gap);
-        FillRect(Image1, x, top, x + w, top + gap, fill);
+        // Part of each row moves: row by row, in the order that reads every
+        // row before it is written.
+        const int64_t x = int64_t{b.Cmin - 1} * CellW;
+        const int64_t w = int64_t{b.Cmax - b.Cmin + 1} * CellW;
+        if (Dir == 1)
+            for (int32_t r = b.Rmin; r <= b.Rmax - n; ++r)
+                CopyRect(Image1, x, RowY(r + n), w, CellH, x, RowY(r));
+        else
+            for (int32_t r = b.Rmax; r >= b.Rmin + n; --r)
+                CopyRect(Image1, x, RowY(r - n), w, CellH, x, RowY(r));
     }
+    if (Dir == 1)
+        FillRows(b.Cmin, b.Rmax - n + 1, b.Cmax, b.Rmax, fill);
+    else
+        FillRows(b.Cmin, b.Rmin, b.Cmax, b.Rmin + n - 1, fill);
+    if (BatchDepth == 0)
+        PutRowsInOrder();
 }
 
 void TTerminal::ShiftTextLineN(int32_t C1, int32_t C2, int32_t Row, int32_t Dir, int32_t Count)
@@ -181,7 +187,7 @@ void TTerminal::ShiftTextLineN(int32_t C1, int32_t C2, int32_t Row, int32_t Dir,
 
     FlushPendingScroll();
     DamageCells(b.Cmin, row, b.Cmax, row);
-    const int64_t y = int64_t{row - 1} * CellH;
+    const int64_t y = RowY(row);
     const int64_t left = int64_t{b.Cmin - 1} * CellW;
     const int64_t right = int64_t{b.Cmax} * CellW;
     const int64_t moved = int64_t{width - n} * CellW;
@@ -235,18 +241,67 @@ void TTerminal::FlushPendingScroll()
     const int32_t width = TextAreaWidth();
     if (Image1.width() < width || Image1.height() < TextAreaHeight())
         return;
-    const int32_t height = Pending.Bottom - Pending.Top + 1;
-    const int64_t top = int64_t{Pending.Top - 1} * CellH;
     DamageCells(1, Pending.Top, kScreenCols, Pending.Bottom);
-    CopyRect(Image1, 0, top + int64_t{k} * CellH, width, int64_t{height - k} * CellH, 0, top);
+    RotateRows(Pending.Top, Pending.Bottom, +1, k);
     for (int32_t i = 0; i < k; ++i) {
         const auto slot = static_cast<size_t>((Pending.Base + i) % kScreenRows);
         const int32_t row = Pending.Bottom - k + 1 + i;
-        FillRect(Image1, 0, int64_t{row - 1} * CellH, width, int64_t{row} * CellH, Pending.Fill[slot]);
+        FillRows(1, row, kScreenCols, row, Pending.Fill[slot]);
         for (int32_t col = 1; col <= kScreenCols; ++col) {
             const TCellRef& c = Pending.Rows[slot][static_cast<size_t>(col)];
             if (c.Drawn)
                 BlitCell(col, row, Glyphs->Cell(c.Ch, c.Style, c.Fg, c.Bg));
+        }
+    }
+}
+
+// ------------------------------------------------------------ row order
+
+void TTerminal::FillRows(int32_t Cmin, int32_t Rmin, int32_t Cmax, int32_t Rmax, uint32_t Fill)
+{
+    const int64_t left = int64_t{Cmin - 1} * CellW, right = int64_t{Cmax} * CellW;
+    for (int32_t r = Rmin; r <= Rmax; ++r)
+        FillRect(Image1, left, RowY(r), right, RowY(r) + CellH, Fill);
+}
+
+void TTerminal::RotateRows(int32_t Top, int32_t Bottom, int32_t Dir, int32_t Count)
+{
+    int32_t* first = &RowAt[static_cast<size_t>(Top)];
+    int32_t* last = &RowAt[static_cast<size_t>(Bottom)] + 1;
+    // Up: the rows that leave at the top come back as the fresh bottom rows.
+    std::rotate(first, Dir == 1 ? first + Count : last - Count, last);
+    RowsMoved = true;
+}
+
+void TTerminal::PutRowsInOrder()
+{
+    if (!RowsMoved)
+        return;
+    RowsMoved = false;
+    const bool whole = Image1.width() >= TextAreaWidth() && Image1.height() >= TextAreaHeight();
+    const size_t rowBytes = static_cast<size_t>(Image1.bytesPerLine()) * static_cast<size_t>(CellH);
+    auto pixels = [&](int32_t Row) { return Image1.scanLine((Row - 1) * CellH); };
+    // Each cycle of the renumbering is walked once: the row that is written
+    // first is kept aside, every other row is copied straight to its place.
+    for (int32_t start = 1; start <= kScreenRows; ++start) {
+        if (RowAt[static_cast<size_t>(start)] == start)
+            continue;
+        if (!whole) {
+            RowAt[static_cast<size_t>(start)] = start;
+            continue;
+        }
+        RowSpare.resize(rowBytes / sizeof(uint32_t));
+        std::memcpy(RowSpare.data(), pixels(start), rowBytes);
+        int32_t at = start;
+        for (;;) {
+            const int32_t from = RowAt[static_cast<size_t>(at)];
+            RowAt[static_cast<size_t>(at)] = at;
+            if (from == start) {
+                std::memcpy(pixels(at), RowSpare.data(), rowBytes);
+                break;
+            }
+            std::memcpy(pixels(at), pixels(from), rowBytes);
+            at = from;
         }
     }
 }

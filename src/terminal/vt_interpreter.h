@@ -27,6 +27,8 @@ public:
     explicit TVtInterpreter(TTerminal& Term) : Term(Term) {}
 
     TShortBytes VTInterpret(uint8_t Ch);
+    // True when VTInterpret would hand Ch on unchanged and change nothing.
+    bool PassesThrough(uint8_t Ch) const { return !InEscape && Ch != 0x1B; }
 
     // The parameter text of a CSI sequence, read three ways.
     static bool EscParamInt(const TShortBytes& Params, int32_t& N);
