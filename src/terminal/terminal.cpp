@@ -40,7 +40,8 @@ void TTerminal::SetScreenFont(const QFont& Font)
     // size positive.
     CellW = std::max(1, metrics.horizontalAdvance(QLatin1Char('#')));
     CellH = std::max(1, metrics.height());
-    Pending = {};
+    Work = {};
+    WorkOwed = false;
     for (int32_t r = 0; r <= kScreenRows; ++r)
         RowAt[static_cast<size_t>(r)] = r;
     RowsMoved = false;
@@ -71,8 +72,6 @@ void TTerminal::Feed(uint8_t Ch)
 
 void TTerminal::EndBatch()
 {
-    if (BatchDepth > 0 && --BatchDepth == 0) {
-        FlushPendingScroll();
-        PutRowsInOrder();
-    }
+    if (BatchDepth > 0 && --BatchDepth == 0)
+        FinishOperation();
 }

@@ -87,14 +87,17 @@ public:
     void ShiftTextLineN(int32_t C1, int32_t C2, int32_t Row, int32_t Dir, int32_t Count);
 
     // --- batching for the receive pump
-    // Moving the whole region for every line feed would cost more than all
-    // the rest of a line's work, so the pump wraps each tick's bytes in a
-    // batch (TTerminalBatch). Inside it, upward scrolls of a whole-width
-    // region are gathered with the cells drawn into the rows they bring in;
-    // the region moves once and those rows are painted at EndBatch, or
-    // earlier when any other operation needs the pixels. TextShadow and the
-    // cursor are always current; Image1 may lag behind only while a batch is
-    // open, so read it outside one. Batches nest.
+    // Drawing every cell and moving the pixels for every line feed would
+    // cost more than all the rest of the work, so the pump wraps each tick's
+    // bytes in a batch (TTerminalBatch). Inside it the pixels are put off:
+    // cells drawn are noted on their row, rows cleared whole are noted as to
+    // be filled, and scrolls of whole rows only renumber the rows; at
+    // EndBatch each row is filled, its cells drawn and the rows put in
+    // order, once, or earlier for a row that another operation needs the
+    // pixels of. A cell drawn over or scrolled away before then never costs
+    // pixels. TextShadow and the cursor are always current; Image1 may lag
+    // behind only while a batch is open, so read it outside one. Batches
+    // nest.
     void BeginBatch() { ++BatchDepth; }
     void EndBatch();
 
@@ -166,7 +169,7 @@ public:
     std::function<void(const std::string&)> ShowMessage;
 
 private:
-    // A cell drawn into a gathered row: what to draw when the row is placed.
+    // A cell drawn (or cleared: Ch -1, in Bg) but not yet on the pixels.
     struct TCellRef {
         uint32_t Fg = 0;
         uint32_t Bg = 0;
@@ -174,40 +177,47 @@ private:
         int16_t Style = 0;
         bool Drawn = false;
     };
-    // A gathered scroll of cell rows Top..Bottom: K fresh rows at the
-    // bottom, kept as the cells drawn into them (in a ring of rows) until
-    // Flush moves the rest of the region up once and draws them.
-    struct TPendingScroll {
-        int32_t Top = 0;
-        int32_t Bottom = 0;
-        int32_t K = 0;    // fresh rows gathered; 0 = nothing pending
-        int32_t Base = 0; // ring slot of the oldest fresh row
-        std::array<std::array<TCellRef, kScreenCols + 1>, kScreenRows> Rows;
-        std::array<uint32_t, kScreenRows> Fill{};
+    // What is owed to one cell row of Image1: a fill of the whole row first
+    // (Blank), then the cells First..Last that are marked Drawn.
+    struct TRowWork {
+        bool Blank = false;
+        uint32_t Fill = 0;
+        int32_t First = kScreenCols + 1;
+        int32_t Last = 0;
+        std::array<TCellRef, kScreenCols + 1> Cells{};
     };
 
-    void FlushPendingScroll();
-    // The cells of row Row when it is one of the gathered fresh rows.
-    TCellRef* PendingRow(int32_t Row);
-    void BlitCell(int32_t Col, int32_t Row, const uint32_t* Cell);
-    void GatherScroll(int32_t Top, int32_t Bottom, uint32_t Fill);
+    void BlitCell(int32_t Col, int32_t ImageRow, const uint32_t* Cell);
     void ScrollShadow(int32_t Cmin, int32_t Rmin, int32_t Cmax, int32_t Rmax, int32_t Dir, int32_t Count);
     void LogByte(uint8_t Ch);
     void DamageCells(int32_t Cmin, int32_t Rmin, int32_t Cmax, int32_t Rmax);
     void WrapStep();
     void LineFeed();
 
-    // Scrolls of whole rows inside a batch only renumber the rows: RowAt[r]
-    // is the cell row of Image1 that holds row r's pixels, and the rows are
-    // put in order when the batch ends, each copied once however often it
-    // moved.
+    // RowAt[r] is the cell row of Image1 that holds row r's pixels; scrolls
+    // of whole rows rotate it, and the rows are put in order when the batch
+    // ends, each copied once however often it moved.
     void RotateRows(int32_t Top, int32_t Bottom, int32_t Dir, int32_t Count);
     void PutRowsInOrder();
     int64_t RowY(int32_t Row) const { return int64_t{RowAt[static_cast<size_t>(Row)] - 1} * CellH; }
+    // Pays what is owed to image row ImageRow, or to every row.
+    void RenderRow(int32_t ImageRow);
+    void RenderAll();
+    // Columns Cmin..Cmax of rows Rmin..Rmax become Fill: noted when the
+    // columns are the whole row, drawn at once otherwise.
     void FillRows(int32_t Cmin, int32_t Rmin, int32_t Cmax, int32_t Rmax, uint32_t Fill);
+    // The end of an operation: outside a batch every pixel is put in place.
+    void FinishOperation()
+    {
+        if (BatchDepth == 0) {
+            RenderAll();
+            PutRowsInOrder();
+        }
+    }
 
     int32_t BatchDepth = 0;
-    TPendingScroll Pending;
+    std::array<TRowWork, kScreenRows + 1> Work{}; // by image row
+    bool WorkOwed = false;
     std::array<int32_t, kScreenRows + 1> RowAt{};
     bool RowsMoved = false;
     std::vector<uint32_t> RowSpare; // one cell row of pixels, for PutRowsInOrder

@@ -47,27 +47,38 @@ void TTerminal::DrawCell(int32_t Col, int32_t Row, int32_t Ch)
     if (Attr.ReverseAttr)
         std::swap(fg, bg);
     const int32_t glyph = (Ch >= 32 && Ch <= 255) ? Ch : '?';
-    if (TCellRef* row = PendingRow(Row)) {
-        row[Col] = {fg, bg, static_cast<int16_t>(glyph), static_cast<int16_t>(Attr.TextStyle & 7), true};
+    DamageCells(Col, Row, Col, Row);
+    const int32_t at = RowAt[static_cast<size_t>(Row)];
+    if (BatchDepth == 0) {
+        RenderRow(at);
+        BlitCell(Col, at, Glyphs->Cell(glyph, Attr.TextStyle, fg, bg));
+        FinishOperation();
         return;
     }
-    FlushPendingScroll();
-    BlitCell(Col, Row, Glyphs->Cell(glyph, Attr.TextStyle, fg, bg));
+    TRowWork& work = Work[static_cast<size_t>(at)];
+    work.Cells[static_cast<size_t>(Col)] = {fg, bg, static_cast<int16_t>(glyph), static_cast<int16_t>(Attr.TextStyle & 7),
+                                            true};
+    work.First = std::min(work.First, Col);
+    work.Last = std::max(work.Last, Col);
+    WorkOwed = true;
 }
 
-void TTerminal::BlitCell(int32_t Col, int32_t Row, const uint32_t* Cell)
+void TTerminal::BlitCell(int32_t Col, int32_t ImageRow, const uint32_t* Cell)
 {
     if (Image1.width() < TextAreaWidth() || Image1.height() < TextAreaHeight())
         return;
-    int16_t& lo = DamageMin[static_cast<size_t>(Row)];
-    int16_t& hi = DamageMax[static_cast<size_t>(Row)];
-    lo = std::min<int16_t>(lo, static_cast<int16_t>(Col));
-    hi = std::max<int16_t>(hi, static_cast<int16_t>(Col));
     const size_t stride = static_cast<size_t>(Image1.bytesPerLine()) / sizeof(uint32_t);
-    uint32_t* dst = reinterpret_cast<uint32_t*>(Image1.scanLine(static_cast<int>(RowY(Row)))) + static_cast<size_t>(Col - 1) * CellW;
-    const size_t rowBytes = static_cast<size_t>(CellW) * sizeof(uint32_t);
-    for (int32_t y = 0; y < CellH; ++y)
-        std::memcpy(dst + y * stride, Cell + static_cast<size_t>(y) * CellW, rowBytes);
+    uint32_t* dst =
+        reinterpret_cast<uint32_t*>(Image1.scanLine((ImageRow - 1) * CellH)) + static_cast<size_t>(Col - 1) * CellW;
+    // A cell's rows are a few dozen bytes: a plain loop copies them faster
+    // than a call per row.
+    const auto w = static_cast<size_t>(CellW);
+    for (int32_t y = 0; y < CellH; ++y) {
+        uint32_t* d = dst + static_cast<size_t>(y) * stride;
+        const uint32_t* s = Cell + static_cast<size_t>(y) * w;
+        for (size_t x = 0; x < w; ++x)
+            d[x] = s[x];
+    }
 }
 
 void TTerminal::GotoCell(int32_t Col, int32_t Row)
@@ -82,11 +93,11 @@ void TTerminal::GotoCell(int32_t Col, int32_t Row)
 void TTerminal::ClearTextRect(int32_t C1, int32_t R1, int32_t C2, int32_t R2)
 {
     const TCellBlock b = OrderAndClamp(C1, R1, C2, R2);
-    FlushPendingScroll();
     DamageCells(b.Cmin, b.Rmin, b.Cmax, b.Rmax);
     FillRows(b.Cmin, b.Rmin, b.Cmax, b.Rmax, ColorToRgb(Palette[Attr.BgIndex & 7]));
     for (int32_t r = b.Rmin; r <= b.Rmax; ++r)
         std::fill(&TextShadow[r][b.Cmin], &TextShadow[r][b.Cmax] + 1, ' ');
+    FinishOperation();
 }
 
 void TTerminal::ScrollTextRect(int32_t C1, int32_t R1, int32_t C2, int32_t R2, int32_t Dir)
@@ -131,19 +142,15 @@ void TTerminal::ScrollTextRectN(int32_t C1, int32_t R1, int32_t C2, int32_t R2, 
     const int32_t n = std::min(Count, height);
     const uint32_t fill = ColorToRgb(Palette[Attr.BgIndex & 7]);
     ScrollShadow(b.Cmin, b.Rmin, b.Cmax, b.Rmax, Dir, n);
-
-    if (BatchDepth > 0 && Dir == 1 && b.Cmin == 1 && b.Cmax == kScreenCols) {
-        for (int32_t i = 0; i < n; ++i)
-            GatherScroll(b.Rmin, b.Rmax, fill);
-        return;
-    }
-    FlushPendingScroll();
     DamageCells(b.Cmin, b.Rmin, b.Cmax, b.Rmax);
     if (b.Cmin == 1 && b.Cmax == kScreenCols) {
+        // Whole rows: what each row is owed moves with it.
         RotateRows(b.Rmin, b.Rmax, Dir, n);
     } else {
         // Part of each row moves: row by row, in the order that reads every
         // row before it is written.
+        for (int32_t r = b.Rmin; r <= b.Rmax; ++r)
+            RenderRow(RowAt[static_cast<size_t>(r)]);
         const int64_t x = int64_t{b.Cmin - 1} * CellW;
         const int64_t w = int64_t{b.Cmax - b.Cmin + 1} * CellW;
         if (Dir == 1)
@@ -157,8 +164,7 @@ void TTerminal::ScrollTextRectN(int32_t C1, int32_t R1, int32_t C2, int32_t R2, 
         FillRows(b.Cmin, b.Rmax - n + 1, b.Cmax, b.Rmax, fill);
     else
         FillRows(b.Cmin, b.Rmin, b.Cmax, b.Rmin + n - 1, fill);
-    if (BatchDepth == 0)
-        PutRowsInOrder();
+    FinishOperation();
 }
 
 void TTerminal::ShiftTextLineN(int32_t C1, int32_t C2, int32_t Row, int32_t Dir, int32_t Count)
@@ -185,8 +191,8 @@ void TTerminal::ShiftTextLineN(int32_t C1, int32_t C2, int32_t Row, int32_t Dir,
         std::memset(&line[b.Cmax - n + 1], ' ', static_cast<size_t>(n));
     }
 
-    FlushPendingScroll();
     DamageCells(b.Cmin, row, b.Cmax, row);
+    RenderRow(RowAt[static_cast<size_t>(row)]);
     const int64_t y = RowY(row);
     const int64_t left = int64_t{b.Cmin - 1} * CellW;
     const int64_t right = int64_t{b.Cmax} * CellW;
@@ -199,69 +205,75 @@ void TTerminal::ShiftTextLineN(int32_t C1, int32_t C2, int32_t Row, int32_t Dir,
         CopyRect(Image1, left + gap, y, moved, CellH, left, y);
         FillRect(Image1, right - gap, y, right, y + CellH, fill);
     }
+    FinishOperation();
 }
 
-// ------------------------------------------------------------ gathered scrolls
+// ------------------------------------------------------- owed pixels, row order
 
-TTerminal::TCellRef* TTerminal::PendingRow(int32_t Row)
+void TTerminal::RenderRow(int32_t ImageRow)
 {
-    if (Pending.K == 0 || Row > Pending.Bottom || Row <= Pending.Bottom - Pending.K)
-        return nullptr;
-    const int32_t slot = (Pending.Base + Row - (Pending.Bottom - Pending.K + 1)) % kScreenRows;
-    return Pending.Rows[static_cast<size_t>(slot)].data();
-}
-
-void TTerminal::GatherScroll(int32_t Top, int32_t Bottom, uint32_t Fill)
-{
-    if (Pending.K > 0 && (Pending.Top != Top || Pending.Bottom != Bottom))
-        FlushPendingScroll();
-    if (Pending.K == 0) {
-        Pending.Top = Top;
-        Pending.Bottom = Bottom;
-        Pending.Base = 0;
+    TRowWork& work = Work[static_cast<size_t>(ImageRow)];
+    if (work.Blank) {
+        work.Blank = false;
+        FillRect(Image1, 0, int64_t{ImageRow - 1} * CellH, TextAreaWidth(), int64_t{ImageRow} * CellH, work.Fill);
     }
-    // Once every row of the region is fresh, the oldest fresh row is the one
-    // that leaves at the top.
-    if (Pending.K < Bottom - Top + 1)
-        ++Pending.K;
-    else
-        Pending.Base = (Pending.Base + 1) % kScreenRows;
-    const auto slot = static_cast<size_t>((Pending.Base + Pending.K - 1) % kScreenRows);
-    for (TCellRef& cell : Pending.Rows[slot])
-        cell.Drawn = false;
-    Pending.Fill[slot] = Fill;
-}
-
-void TTerminal::FlushPendingScroll()
-{
-    if (Pending.K == 0)
-        return;
-    const int32_t k = Pending.K;
-    Pending.K = 0;
-    const int32_t width = TextAreaWidth();
-    if (Image1.width() < width || Image1.height() < TextAreaHeight())
-        return;
-    DamageCells(1, Pending.Top, kScreenCols, Pending.Bottom);
-    RotateRows(Pending.Top, Pending.Bottom, +1, k);
-    for (int32_t i = 0; i < k; ++i) {
-        const auto slot = static_cast<size_t>((Pending.Base + i) % kScreenRows);
-        const int32_t row = Pending.Bottom - k + 1 + i;
-        FillRows(1, row, kScreenCols, row, Pending.Fill[slot]);
-        for (int32_t col = 1; col <= kScreenCols; ++col) {
-            const TCellRef& c = Pending.Rows[slot][static_cast<size_t>(col)];
-            if (c.Drawn)
-                BlitCell(col, row, Glyphs->Cell(c.Ch, c.Style, c.Fg, c.Bg));
+    const int64_t top = int64_t{ImageRow - 1} * CellH;
+    for (int32_t col = work.First; col <= work.Last; ++col) {
+        TCellRef& c = work.Cells[static_cast<size_t>(col)];
+        if (!c.Drawn)
+            continue;
+        c.Drawn = false;
+        if (c.Ch >= 0) {
+            BlitCell(col, ImageRow, Glyphs->Cell(c.Ch, c.Style, c.Fg, c.Bg));
+            continue;
         }
+        // A run of cleared cells of one colour is one fill.
+        int32_t end = col;
+        while (end < work.Last && work.Cells[static_cast<size_t>(end + 1)].Drawn &&
+               work.Cells[static_cast<size_t>(end + 1)].Ch < 0 && work.Cells[static_cast<size_t>(end + 1)].Bg == c.Bg) {
+            ++end;
+            work.Cells[static_cast<size_t>(end)].Drawn = false;
+        }
+        FillRect(Image1, int64_t{col - 1} * CellW, top, int64_t{end} * CellW, top + CellH, c.Bg);
+        col = end;
     }
+    work.First = kScreenCols + 1;
+    work.Last = 0;
 }
 
-// ------------------------------------------------------------ row order
+void TTerminal::RenderAll()
+{
+    if (!WorkOwed)
+        return;
+    WorkOwed = false;
+    for (int32_t r = 1; r <= kScreenRows; ++r)
+        RenderRow(r);
+}
 
 void TTerminal::FillRows(int32_t Cmin, int32_t Rmin, int32_t Cmax, int32_t Rmax, uint32_t Fill)
 {
-    const int64_t left = int64_t{Cmin - 1} * CellW, right = int64_t{Cmax} * CellW;
-    for (int32_t r = Rmin; r <= Rmax; ++r)
-        FillRect(Image1, left, RowY(r), right, RowY(r) + CellH, Fill);
+    const bool wholeRow = Cmin == 1 && Cmax == kScreenCols;
+    for (int32_t r = Rmin; r <= Rmax; ++r) {
+        const int32_t at = RowAt[static_cast<size_t>(r)];
+        TRowWork& work = Work[static_cast<size_t>(at)];
+        if (wholeRow) {
+            // Cells drawn before are covered by the fill.
+            for (int32_t col = work.First; col <= work.Last; ++col)
+                work.Cells[static_cast<size_t>(col)].Drawn = false;
+            work.Blank = true;
+            work.Fill = Fill;
+            work.First = kScreenCols + 1;
+            work.Last = 0;
+        } else {
+            // Part of a row: each cell is owed a fill (Ch -1), which takes
+            // the place of what it was owed before.
+            for (int32_t col = Cmin; col <= Cmax; ++col)
+                work.Cells[static_cast<size_t>(col)] = {0, Fill, -1, 0, true};
+            work.First = std::min(work.First, Cmin);
+            work.Last = std::max(work.Last, Cmax);
+        }
+        WorkOwed = true;
+    }
 }
 
 void TTerminal::RotateRows(int32_t Top, int32_t Bottom, int32_t Dir, int32_t Count)
