@@ -205,6 +205,31 @@ protected:
 
     fs::path ProgramLog() const { return Dir / "kolvane.log"; }
 
+    fs::path ConfigPath() const { return Dir / "Kolvane64.cfg"; }
+
+    void WriteConfig(const TConfig& Config)
+    {
+        std::FILE* f = std::fopen(ConfigPath().c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        const std::string text = ConfigFileText(Config);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+
+    // Starts the program on this display, with its settings in Dir, and
+    // waits for its window.
+    void StartProgram()
+    {
+        ASSERT_TRUE(Program.Start({KOLVANE_EXE},
+                                  {"DISPLAY=" + DisplayName, "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + Dir.string(),
+                                   "XDG_RUNTIME_DIR=" + (Dir / "runtime").string()},
+                                  ProgramLog().string()));
+        ASSERT_TRUE(PollUntil([&] {
+            std::istringstream ids(X("xdotool search --onlyvisible --pid " + std::to_string(Program.Pid)));
+            return static_cast<bool>(ids >> Window);
+        })) << "no window";
+    }
+
     void StartXvfb()
     {
         // -displayfd: the server picks a free display and writes its number
@@ -267,27 +292,16 @@ protected:
 TEST_F(EndToEnd, ASessionWithTheDevice)
 {
     // --- a configuration that remembers the device
-    const fs::path cfg = Dir / "Kolvane64.cfg";
+    const fs::path cfg = ConfigPath();
     {
         TConfig config;
         config.LastPort = Device.SlavePath;
         config.LastBaud = 115200;
-        std::FILE* f = std::fopen(cfg.c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        const std::string text = ConfigFileText(config);
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
+        ASSERT_NO_FATAL_FAILURE(WriteConfig(config));
     }
 
     // --- start the program and find its window
-    ASSERT_TRUE(Program.Start({KOLVANE_EXE},
-                              {"DISPLAY=" + DisplayName, "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + Dir.string(),
-                               "XDG_RUNTIME_DIR=" + (Dir / "runtime").string()},
-                              ProgramLog().string()));
-    ASSERT_TRUE(PollUntil([&] {
-        std::istringstream ids(X("xdotool search --onlyvisible --pid " + std::to_string(Program.Pid)));
-        return static_cast<bool>(ids >> Window);
-    })) << "no window";
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
     X("xdotool windowfocus --sync " + std::to_string(Window));
 
     // --- Ctrl+Space connects to the remembered port at once
@@ -401,28 +415,15 @@ TEST_F(EndToEnd, ASessionWithTheDevice)
 // shuts down.
 TEST_F(EndToEnd, QuitSignalsShutDownAsTheCloseButtonDoes)
 {
-    const fs::path cfg = Dir / "Kolvane64.cfg";
+    const fs::path cfg = ConfigPath();
     const std::pair<const char*, int> cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
     for (const auto& [name, signal] : cases) {
         SCOPED_TRACE(name);
         TConfig config;
         config.LastPort = Device.SlavePath;
         config.BellVolume = 37;
-        {
-            std::FILE* f = std::fopen(cfg.c_str(), "w");
-            ASSERT_NE(f, nullptr);
-            const std::string text = ConfigFileText(config);
-            std::fwrite(text.data(), 1, text.size(), f);
-            std::fclose(f);
-        }
-        ASSERT_TRUE(Program.Start({KOLVANE_EXE},
-                                  {"DISPLAY=" + DisplayName, "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + Dir.string(),
-                                   "XDG_RUNTIME_DIR=" + (Dir / "runtime").string()},
-                                  ProgramLog().string()));
-        ASSERT_TRUE(PollUntil([&] {
-            std::istringstream ids(X("xdotool search --onlyvisible --pid " + std::to_string(Program.Pid)));
-            return static_cast<bool>(ids >> Window);
-        })) << "no window";
+        ASSERT_NO_FATAL_FAILURE(WriteConfig(config));
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
 
         fs::remove(cfg);
         ASSERT_EQ(kill(Program.Pid, signal), 0);
