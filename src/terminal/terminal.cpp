@@ -58,8 +58,12 @@ void TTerminal::Feed(uint8_t Ch)
 {
     // Most bytes pass both interpreters untouched; they skip the strings the
     // interpreters hand on.
-    if (Vt.PassesThrough(Ch) && Gfx.TakePlain(Ch)) {
-        PutChar(Ch);
+    if (Vt.PassesThrough(Ch)) {
+        if (Gfx.TakePlain(Ch)) {
+            PutChar(Ch);
+            return;
+        }
+    } else if (Vt.TakeCollected(Ch)) {
         return;
     }
     const TShortBytes shown = Vt.VTInterpret(Ch);

@@ -106,6 +106,25 @@ TShortBytes TVtInterpreter::EscReject()
     return result;
 }
 
+bool TVtInterpreter::TakeCollected(uint8_t Ch)
+{
+    if (!InEscape) {
+        if (Ch != kEsc)
+            return false;
+        InEscape = true;
+        EscBuffer.Append(Ch);
+        return true;
+    }
+    const int len = EscBuffer.Length() + 1;
+    if (len > kMaxEscLength)
+        return false;
+    const bool csi = len == 2 ? Ch == '[' : EscBuffer[1] == '[' && (IsDigit(Ch) || Ch == ';' || Ch == '?');
+    if (!csi)
+        return false;
+    EscBuffer.Append(Ch);
+    return true;
+}
+
 TShortBytes TVtInterpreter::VTInterpret(uint8_t Ch)
 {
     if (Ch == kEsc)

@@ -29,6 +29,10 @@ public:
     TShortBytes VTInterpret(uint8_t Ch);
     // True when VTInterpret would hand Ch on unchanged and change nothing.
     bool PassesThrough(uint8_t Ch) const { return !InEscape && Ch != 0x1B; }
+    // VTInterpret for a byte that only joins the sequence being collected
+    // (the ESC that starts it, a CSI's "[", digits, ";" and "?"): true when
+    // Ch is one (then collected); false, with nothing changed, otherwise.
+    bool TakeCollected(uint8_t Ch);
 
     // The parameter text of a CSI sequence, read three ways.
     static bool EscParamInt(const TShortBytes& Params, int32_t& N);

@@ -137,6 +137,48 @@ TEST(EngineFuzz, StructuredBytes)
     Play(r, bytes, rng);
 }
 
+// The road the pump takes (Feed, in batches whose pixels are put off) and
+// the long road (each byte through VTInterpret, GfxInterpret and PutChar
+// with every pixel in place at once) must leave the same terminal: the same
+// pixels on both layers, text, cursor, attributes and sequence in progress.
+TEST(EngineFuzz, BatchedFeedMatchesTheLongRoad)
+{
+    std::mt19937 rng(3);
+    std::string bytes;
+    while (bytes.size() < (256u << 10))
+        bytes += rng() % 8 == 0 ? std::string(1, static_cast<char>(rng())) : StructuredPiece(rng);
+    TFuzzRig fast, slow;
+    for (size_t pos = 0; pos < bytes.size();) {
+        const size_t n = std::min<size_t>(bytes.size() - pos, 1 + rng() % 3000);
+        {
+            TTerminalBatch batch(fast.Term);
+            for (size_t i = pos; i < pos + n; ++i)
+                fast.Term.Feed(static_cast<uint8_t>(bytes[i]));
+        }
+        for (size_t i = pos; i < pos + n; ++i)
+            for (const uint8_t b : slow.Term.VTInterpret(static_cast<uint8_t>(bytes[i])))
+                for (const uint8_t c : slow.Term.GfxInterpret(b))
+                    slow.Term.PutChar(c);
+        pos += n;
+        fast.Drain();
+        slow.Drain();
+        fast.Term.BellCount.store(0);
+        slow.Term.BellCount.store(0);
+        ASSERT_TRUE(fast.Term.Image1 == slow.Term.Image1) << "text layer differs after byte " << pos;
+        ASSERT_TRUE(fast.Term.Image2 == slow.Term.Image2) << "graphics layer differs after byte " << pos;
+        ASSERT_TRUE(fast.Term.TextShadow == slow.Term.TextShadow) << "text differs after byte " << pos;
+        ASSERT_EQ(fast.Term.Cursor.CurCol, slow.Term.Cursor.CurCol) << pos;
+        ASSERT_EQ(fast.Term.Cursor.CurRow, slow.Term.Cursor.CurRow) << pos;
+        ASSERT_EQ(fast.Term.Cursor.LastChar, slow.Term.Cursor.LastChar) << pos;
+        ASSERT_EQ(fast.Term.Attr.FgIndex, slow.Term.Attr.FgIndex) << pos;
+        ASSERT_EQ(fast.Term.Attr.BgIndex, slow.Term.Attr.BgIndex) << pos;
+        ASSERT_EQ(fast.Term.Attr.TextStyle, slow.Term.Attr.TextStyle) << pos;
+        ASSERT_EQ(fast.Term.Vt.InEscape, slow.Term.Vt.InEscape) << pos;
+        ASSERT_EQ(fast.Term.Vt.EscBuffer, slow.Term.Vt.EscBuffer) << pos;
+        ASSERT_EQ(fast.Term.Gfx.Visible, slow.Term.Gfx.Visible) << pos;
+    }
+}
+
 // Some fonts give cells whose glyphs spill far; drawing must still stay
 // inside the layer.
 TEST(EngineFuzz, StructuredBytesAtOtherFonts)
