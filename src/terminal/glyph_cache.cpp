@@ -27,6 +27,9 @@ void TGlyphCache::Forget()
 {
     Faces.clear();
     Pool.clear();
+    Shapes.assign(CellPixels * 8 * 256, 0);
+    ShapeMade.assign(8 * 256, false);
+    Scratch.assign(CellPixels, 0);
     LastKey = ~uint64_t{0};
     LastFace = nullptr;
 }
@@ -36,40 +39,96 @@ TGlyphCache::TFace& TGlyphCache::Face(int32_t Style, uint32_t Fg, uint32_t Bg)
     const uint64_t key = (static_cast<uint64_t>(Style & 7) << 48) | (static_cast<uint64_t>(Fg & 0xFFFFFFu) << 24) |
                          (Bg & 0xFFFFFFu);
     if (key != LastKey) {
+        if (Faces.size() >= kMaxFaces && Faces.find(key) == Faces.end())
+            Forget();
         auto [it, added] = Faces.try_emplace(key);
         if (added)
-            it->second.Slot.fill(-1);
+            it->second.Slot.fill(kUnknown);
         LastKey = key;
         LastFace = &it->second; // map nodes stay put when others are added
     }
     return *LastFace;
 }
 
-int32_t TGlyphCache::Render(int32_t Ch, int32_t Style, uint32_t Fg, uint32_t Bg)
+void TGlyphCache::Render(uint32_t* Out, int32_t Ch, int32_t Style, uint32_t Fg, uint32_t Bg)
 {
-    const size_t slot = Pool.size() / CellPixels;
-    Pool.resize(Pool.size() + CellPixels);
-    // Drawing straight into the pool: the image does not own the pixels.
-    QImage image(reinterpret_cast<uchar*>(Pool.data() + slot * CellPixels), CellW, CellH, CellW * 4,
-                 QImage::Format_RGB32);
+    // Drawing straight into Out: the image does not own the pixels.
+    QImage image(reinterpret_cast<uchar*>(Out), CellW, CellH, CellW * 4, QImage::Format_RGB32);
     image.fill(Bg);
     QPainter painter(&image);
     painter.setFont(Fonts[Style & 7]);
     painter.setPen(QColor::fromRgb(Fg));
     painter.drawText(0, Ascent[Style & 7], QString(QChar(GlyphChar(Ch))));
     painter.end();
+}
+
+const uint8_t* TGlyphCache::Shape(int32_t Ch, int32_t Style)
+{
+    const auto index = static_cast<size_t>((Style & 7) * 256 + Ch);
+    uint8_t* shape = Shapes.data() + index * CellPixels;
+    if (!ShapeMade[index]) {
+        Render(Scratch.data(), Ch, Style, 0xFFFFFF, 0);
+        for (size_t i = 0; i < CellPixels; ++i)
+            shape[i] = static_cast<uint8_t>(Scratch[i] >> 8); // green
+        ShapeMade[index] = true;
+    }
+    return shape;
+}
+
+int32_t TGlyphCache::Learn(TFace& F, int32_t Ch, int32_t Style, uint32_t Fg, uint32_t Bg)
+{
+    const uint8_t* shape = Shape(Ch, Style);
+    Render(Scratch.data(), Ch, Style, Fg, Bg);
+    // The table may take entries from this cell only where they agree with
+    // what it holds; the cell is shaded only when every pixel agrees.
+    bool agrees = true;
+    for (size_t i = 0; i < CellPixels && agrees; ++i) {
+        const uint8_t s = shape[i];
+        if (!F.ShadeSet[s]) {
+            F.ShadeSet[s] = true;
+            F.Shade[s] = Scratch[i];
+        } else {
+            agrees = F.Shade[s] == Scratch[i];
+        }
+    }
+    if (agrees)
+        return kShaded;
+    const size_t slot = Pool.size() / CellPixels;
+    Pool.insert(Pool.end(), Scratch.begin(), Scratch.end());
     return static_cast<int32_t>(slot);
 }
 
-const uint32_t* TGlyphCache::Cell(int32_t Ch, int32_t Style, uint32_t Fg, uint32_t Bg)
+void TGlyphCache::Draw(uint32_t* Dst, size_t Stride, int32_t Ch, int32_t Style, uint32_t Fg, uint32_t Bg)
 {
     Ch &= 0xFF;
-    int32_t slot = Face(Style, Fg, Bg).Slot[static_cast<size_t>(Ch)];
-    if (slot < 0) {
-        if ((Pool.size() + CellPixels) * sizeof(uint32_t) > kMaxPoolBytes)
+    Style &= 7;
+    TFace* face = &Face(Style, Fg, Bg);
+    int32_t slot = face->Slot[static_cast<size_t>(Ch)];
+    if (slot == kUnknown) {
+        if ((Pool.size() + CellPixels) * sizeof(uint32_t) > kMaxPoolBytes) {
             Forget();
-        slot = Render(Ch, Style, Fg, Bg);
-        Face(Style, Fg, Bg).Slot[static_cast<size_t>(Ch)] = slot;
+            face = &Face(Style, Fg, Bg);
+        }
+        slot = Learn(*face, Ch, Style, Fg, Bg);
+        face->Slot[static_cast<size_t>(Ch)] = slot;
     }
-    return Pool.data() + static_cast<size_t>(slot) * CellPixels;
+    const auto w = static_cast<size_t>(CellW);
+    if (slot == kShaded) {
+        const uint8_t* shape = Shape(Ch, Style);
+        const uint32_t* shade = face->Shade.data();
+        for (int32_t y = 0; y < CellH; ++y) {
+            uint32_t* d = Dst + static_cast<size_t>(y) * Stride;
+            const uint8_t* s = shape + static_cast<size_t>(y) * w;
+            for (size_t x = 0; x < w; ++x)
+                d[x] = shade[s[x]];
+        }
+        return;
+    }
+    const uint32_t* cell = Pool.data() + static_cast<size_t>(slot) * CellPixels;
+    for (int32_t y = 0; y < CellH; ++y) {
+        uint32_t* d = Dst + static_cast<size_t>(y) * Stride;
+        const uint32_t* s = cell + static_cast<size_t>(y) * w;
+        for (size_t x = 0; x < w; ++x)
+            d[x] = s[x];
+    }
 }

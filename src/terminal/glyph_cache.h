@@ -1,14 +1,23 @@
 #pragma once
 // Pre-rendered character cells. Drawing a glyph through QPainter costs
-// microseconds; a cell copied from here costs a few dozen nanoseconds, which
+// microseconds; a cell drawn from here costs a few dozen nanoseconds, which
 // is what lets the screen keep up with megabytes per second. A cell is
 // rendered once per byte, style, text colour and background colour, exactly
 // as QPainter draws it into the cell (background filled first, the glyph
 // clipped to the cell), so using the cache never changes the picture.
+//
+// Keeping every rendered cell would take hundreds of kilobytes per colour
+// pair, megabytes for text in many colours, and copying them would mostly
+// wait on memory. So each glyph's shape is kept once per style (its pixels
+// drawn white on black), and each colour pair keeps a shade table from the
+// shape's value to the colour QPainter gave that pixel. A cell is then drawn
+// through the table; a cell whose rendering the table does not reproduce
+// exactly (it is checked pixel by pixel when first rendered) is kept whole.
 
 #include <QFont>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -18,24 +27,35 @@ public:
     // Forgets every cell; later cells are CellW x CellH in Font.
     void SetFont(const QFont& Font, int32_t CellW, int32_t CellH);
 
-    // CellW x CellH opaque pixels (0xFFRRGGBB), row after row: byte Ch drawn
-    // as GlyphChar gives it, with the styles of Style (kStyleBold,
-    // kStyleUnderline), in colour Fg on colour Bg.
-    const uint32_t* Cell(int32_t Ch, int32_t Style, uint32_t Fg, uint32_t Bg);
+    // Draws byte Ch (as GlyphChar gives it), with the styles of Style
+    // (kStyleBold, kStyleUnderline), in colour Fg on colour Bg (0x??RRGGBB),
+    // as CellW x CellH opaque pixels (0xFFRRGGBB) at Dst, whose rows are
+    // Stride pixels apart.
+    void Draw(uint32_t* Dst, size_t Stride, int32_t Ch, int32_t Style, uint32_t Fg, uint32_t Bg);
 
 private:
-    // The cells of one style and colour pair: for each byte the index of its
-    // cell in Pool, or -1 while not rendered.
+    static constexpr int32_t kUnknown = -1; // not rendered yet
+    static constexpr int32_t kShaded = -2;  // drawn through the face's shade table
+    // One style and colour pair: for each byte kUnknown, kShaded or the index
+    // of its whole cell in Pool; the shade table and which entries are set.
     struct TFace {
         std::array<int32_t, 256> Slot;
+        std::array<uint32_t, 256> Shade{};
+        std::array<bool, 256> ShadeSet{};
     };
-    // A stream that cycles through more cells than this starts the cache
-    // afresh rather than let it grow (every palette pair in every style at
-    // the default font stays well below it).
+    // A stream that cycles through more cells or colour pairs than this
+    // starts the cache afresh rather than let it grow (every palette pair in
+    // every style at the default font stays well below it).
     static constexpr size_t kMaxPoolBytes = size_t{48} << 20;
+    static constexpr size_t kMaxFaces = 4096;
 
     TFace& Face(int32_t Style, uint32_t Fg, uint32_t Bg);
-    int32_t Render(int32_t Ch, int32_t Style, uint32_t Fg, uint32_t Bg);
+    // Renders through QPainter into Out (CellW x CellH pixels).
+    void Render(uint32_t* Out, int32_t Ch, int32_t Style, uint32_t Fg, uint32_t Bg);
+    // The shape of Ch in Style: one value per pixel.
+    const uint8_t* Shape(int32_t Ch, int32_t Style);
+    // Decides how Ch is drawn in Face (first use).
+    int32_t Learn(TFace& F, int32_t Ch, int32_t Style, uint32_t Fg, uint32_t Bg);
     void Forget();
 
     std::array<QFont, 8> Fonts; // by Style & 7
@@ -45,6 +65,10 @@ private:
     size_t CellPixels = 0;
     std::unordered_map<uint64_t, TFace> Faces;
     std::vector<uint32_t> Pool;
+    // Shapes by Style * 256 + Ch: CellPixels values each, made when needed.
+    std::vector<uint8_t> Shapes;
+    std::vector<bool> ShapeMade;
+    std::vector<uint32_t> Scratch;
     uint64_t LastKey = ~uint64_t{0};
     TFace* LastFace = nullptr;
 };

@@ -187,7 +187,7 @@ private:
         std::array<TCellRef, kScreenCols + 1> Cells{};
     };
 
-    void BlitCell(int32_t Col, int32_t ImageRow, const uint32_t* Cell);
+    void BlitCell(int32_t Col, int32_t ImageRow, int32_t Ch, int32_t Style, uint32_t Fg, uint32_t Bg);
     void ScrollShadow(int32_t Cmin, int32_t Rmin, int32_t Cmax, int32_t Rmax, int32_t Dir, int32_t Count);
     void LogByte(uint8_t Ch);
     void DamageCells(int32_t Cmin, int32_t Rmin, int32_t Cmax, int32_t Rmax);

@@ -51,7 +51,7 @@ void TTerminal::DrawCell(int32_t Col, int32_t Row, int32_t Ch)
     const int32_t at = RowAt[static_cast<size_t>(Row)];
     if (BatchDepth == 0) {
         RenderRow(at);
-        BlitCell(Col, at, Glyphs->Cell(glyph, Attr.TextStyle, fg, bg));
+        BlitCell(Col, at, glyph, Attr.TextStyle, fg, bg);
         FinishOperation();
         return;
     }
@@ -63,22 +63,14 @@ void TTerminal::DrawCell(int32_t Col, int32_t Row, int32_t Ch)
     WorkOwed = true;
 }
 
-void TTerminal::BlitCell(int32_t Col, int32_t ImageRow, const uint32_t* Cell)
+void TTerminal::BlitCell(int32_t Col, int32_t ImageRow, int32_t Ch, int32_t Style, uint32_t Fg, uint32_t Bg)
 {
     if (Image1.width() < TextAreaWidth() || Image1.height() < TextAreaHeight())
         return;
     const size_t stride = static_cast<size_t>(Image1.bytesPerLine()) / sizeof(uint32_t);
     uint32_t* dst =
         reinterpret_cast<uint32_t*>(Image1.scanLine((ImageRow - 1) * CellH)) + static_cast<size_t>(Col - 1) * CellW;
-    // A cell's rows are a few dozen bytes: a plain loop copies them faster
-    // than a call per row.
-    const auto w = static_cast<size_t>(CellW);
-    for (int32_t y = 0; y < CellH; ++y) {
-        uint32_t* d = dst + static_cast<size_t>(y) * stride;
-        const uint32_t* s = Cell + static_cast<size_t>(y) * w;
-        for (size_t x = 0; x < w; ++x)
-            d[x] = s[x];
-    }
+    Glyphs->Draw(dst, stride, Ch, Style, Fg, Bg);
 }
 
 void TTerminal::GotoCell(int32_t Col, int32_t Row)
@@ -224,7 +216,7 @@ void TTerminal::RenderRow(int32_t ImageRow)
             continue;
         c.Drawn = false;
         if (c.Ch >= 0) {
-            BlitCell(col, ImageRow, Glyphs->Cell(c.Ch, c.Style, c.Fg, c.Bg));
+            BlitCell(col, ImageRow, c.Ch, c.Style, c.Fg, c.Bg);
             continue;
         }
         // A run of cleared cells of one colour is one fill.

@@ -305,6 +305,30 @@ TEST(TextScreen, CellsShowTheGlyphAsQPainterDrawsIt)
     }
 }
 
+// The glyph cache draws most cells through a table shared by the glyphs of
+// one colour pair; every byte, drawn after many others in the same colours
+// and styles, must still come out as QPainter draws it.
+TEST(TextScreen, EveryGlyphOfAColourPairAsQPainterDrawsIt)
+{
+    TTermRig r;
+    const std::pair<int, int> colours[] = {{3, 4}, {7, 0}, {1, 6}};
+    for (const int style : {0, kStyleBold, kStyleUnderline, kStyleBold | kStyleUnderline}) {
+        for (const auto& [fg, bg] : colours) {
+            r.Term.Attr.TextStyle = style;
+            r.Term.Attr.FgIndex = fg;
+            r.Term.Attr.BgIndex = bg;
+            for (int ch = 32; ch <= 255; ++ch) {
+                const int col = 1 + (ch - 32) % 80, row = 1 + (ch - 32) / 80;
+                r.Term.DrawCell(col, row, ch);
+                const QImage want = ReferenceCell(r.Term, GlyphChar(ch), style, r.Rgb(fg + 8), r.Rgb(bg));
+                ASSERT_TRUE(r.Term.Image1.copy((col - 1) * r.Term.CellW, (row - 1) * r.Term.CellH, r.Term.CellW,
+                                               r.Term.CellH) == want)
+                    << "byte " << ch << " style " << style << " colours " << fg << "/" << bg;
+            }
+        }
+    }
+}
+
 TEST(TextScreen, DrawCellOutsideTheGridWritesNothing)
 {
     const std::pair<int, int> cells[] = {{0, 1}, {81, 1}, {1, 0}, {1, 25}, {-2147483647 - 1, 5}, {5, 2147483647}};
