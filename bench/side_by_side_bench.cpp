@@ -53,7 +53,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int64_t kRate = 460800 / 10;   // bytes per second of the paced feed
-constexpr int64_t kPacedMs = 8000;
+constexpr int64_t kPacedMs = 15000;
 constexpr int64_t kIdleMs = 5000;
 constexpr size_t kFlatOutBytes = 4u << 20;
 constexpr size_t kProbeBlock = 48u << 10; // a cursor position request after each
