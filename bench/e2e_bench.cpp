@@ -12,6 +12,7 @@
 // the worker had to drop for want of room are counted and reported. Not
 // measured: any real line's speed (460,800 baud is 46 KB/s).
 
+#include "plain_lines.h"
 #include "serial/pty_device.h"
 #include "serial/serial_worker.h"
 #include "window/main_window.h"
@@ -44,23 +45,6 @@ double ThroughputKBs = 0.0;
 int64_t Dropped = 0;
 double FullDrainMs = 0.0;
 double DrawnDrainMs = 0.0;
-
-// 78 printable characters and CR LF per line, the line number in front.
-std::string PlainText(size_t Length)
-{
-    std::string s;
-    s.reserve(Length + 80);
-    for (size_t line = 0; s.size() < Length; ++line) {
-        char head[16];
-        std::snprintf(head, sizeof head, "%06zu ", line % 1000000);
-        std::string l = head;
-        for (size_t i = 0; l.size() < 78; ++i)
-            l += static_cast<char>('!' + (line + i) % 94);
-        s += l + "\r\n";
-    }
-    s.resize(Length);
-    return s;
-}
 
 // Counts the bytes that pass an index of the receive ring, sampled often
 // enough that the index never laps between two samples.
@@ -109,7 +93,7 @@ void BM_ScreenThroughput(benchmark::State& State)
         State.SkipWithError("no pseudo-terminal");
         return;
     }
-    const std::string text = PlainText(kBytesPerRun);
+    const std::string text = PlainLines(kBytesPerRun);
     size_t bytes = 0;
     int64_t ms = 0;
     for (auto _ : State) {
@@ -151,7 +135,7 @@ void BM_ScreenThroughput(benchmark::State& State)
 double DrainMs(benchmark::State& State, int32_t Count)
 {
     TRxRing& ring = Form->Link.RxRing;
-    const std::string text = PlainText(static_cast<size_t>(Count));
+    const std::string text = PlainLines(static_cast<size_t>(Count));
     double totalMs = 0.0;
     for (auto _ : State) {
         // The port is closed, so the worker leaves the ring alone.

@@ -21,13 +21,15 @@
 // side (perf record -g) while idle and while paced, in <prefix>-idle.data and
 // <prefix>-paced.data (KOLVANE_BENCH_PERF_CALLGRAPH=dwarf for Qt's frames).
 
+#include "plain_lines.h"
+#include "serial/pty_device.h"
+#include "window/child_process.h"
 #include "window/config_file.h"
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,7 +40,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -69,85 +70,10 @@ int64_t NowMs()
 
 void Sleep(int64_t Ms) { std::this_thread::sleep_for(std::chrono::milliseconds(Ms)); }
 
+// Polls every 50 ms, which leaves the processor to the terminals at work.
 bool PollUntil(const std::function<bool()>& Condition, int64_t TimeoutMs = kWaitMs)
 {
-    const int64_t end = NowMs() + TimeoutMs;
-    while (!Condition()) {
-        if (NowMs() > end)
-            return false;
-        Sleep(50);
-    }
-    return true;
-}
-
-// A child process, ended by its own pid.
-class TChild {
-public:
-    TChild() = default;
-    TChild(const TChild&) = delete;
-    TChild& operator=(const TChild&) = delete;
-    ~TChild() { Stop(); }
-
-    bool Start(const std::vector<std::string>& Argv, const std::vector<std::string>& Env, const std::string& OutPath,
-               int KeepFd = -1)
-    {
-        std::vector<char*> argv;
-        for (const auto& a : Argv)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        const int out = open(OutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        Pid = fork();
-        if (Pid == 0) {
-            for (const auto& e : Env)
-                putenv(const_cast<char*>(e.c_str()));
-            if (out >= 0) {
-                dup2(out, STDOUT_FILENO);
-                dup2(out, STDERR_FILENO);
-            }
-            const int null = open("/dev/null", O_RDONLY);
-            dup2(null, STDIN_FILENO);
-            for (int fd = 3; fd < 1024; ++fd)
-                if (fd != KeepFd)
-                    close(fd);
-            execvp(argv[0], argv.data());
-            _exit(127);
-        }
-        if (out >= 0)
-            close(out);
-        return Pid > 0;
-    }
-
-    void Stop()
-    {
-        if (Pid <= 0)
-            return;
-        kill(Pid, SIGTERM);
-        for (int i = 0; i < 60; ++i) {
-            if (waitpid(Pid, nullptr, WNOHANG) == Pid) {
-                Pid = -1;
-                return;
-            }
-            Sleep(50);
-        }
-        kill(Pid, SIGKILL);
-        waitpid(Pid, nullptr, 0);
-        Pid = -1;
-    }
-
-    pid_t Pid = -1;
-};
-
-std::string RunShell(const std::string& Command)
-{
-    std::string out;
-    if (FILE* p = popen((Command + " 2>/dev/null").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
+    return WaitUntil(Condition, TimeoutMs, 50);
 }
 
 // Processor time of a process, all its threads, in clock ticks.
@@ -194,40 +120,15 @@ double PercentCore(int64_t Ticks, int64_t Ms)
            (static_cast<double>(Ms) / 1000.0);
 }
 
-// 78 printable characters and CR LF per line, the line number in front.
-std::string PlainLines(size_t Length)
-{
-    std::string s;
-    s.reserve(Length + 80);
-    for (size_t line = 0; s.size() < Length; ++line) {
-        char head[16];
-        std::snprintf(head, sizeof head, "%06zu ", line % 1000000);
-        std::string l = head;
-        for (size_t i = 0; l.size() < 78; ++i)
-            l += static_cast<char>('!' + (line + i) % 94);
-        s += l + "\r\n";
-    }
-    s.resize(Length);
-    return s;
-}
-
 // The master side of a pseudo-terminal: the device.
-class TDevice {
+class TDevice : public TPtyDevice {
 public:
+    // Non-blocking, so that a write never stalls while answers wait to be
+    // read.
     TDevice()
     {
-        int slave = -1;
-        char name[128] = {};
-        if (openpty(&Master, &slave, name, nullptr, nullptr) == 0) {
-            SlavePath = name;
-            close(slave);
+        if (Ok())
             fcntl(Master, F_SETFL, fcntl(Master, F_GETFL) | O_NONBLOCK);
-        }
-    }
-    ~TDevice()
-    {
-        if (Master >= 0)
-            close(Master);
     }
 
     bool Write(const char* Data, size_t Size)
@@ -271,8 +172,6 @@ public:
         return Answers >= Count;
     }
 
-    int Master = -1;
-    std::string SlavePath;
     int32_t Asked = 0;
     int32_t Answers = 0;
 };
@@ -318,20 +217,8 @@ class TDisplay {
 public:
     bool Start(const fs::path& Log)
     {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        Server.Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                     {}, Log.string(), fds[1]);
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c;
-        while (poll(&p, 1, static_cast<int>(kWaitMs)) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        Name = ":" + number;
-        return !number.empty();
+        Name = StartXvfb(Server, Log.string(), kWaitMs);
+        return !Name.empty();
     }
     std::string X(const std::string& Args) { return RunShell("DISPLAY=" + Name + " " + Args); }
 
@@ -451,8 +338,11 @@ public:
         if (!Wanted || !prefix || !*prefix)
             return;
         std::string list;
-        for (pid_t p : Pids)
-            list += (list.empty() ? "" : ",") + std::to_string(p);
+        for (pid_t p : Pids) {
+            if (!list.empty())
+                list += ',';
+            list += std::to_string(p);
+        }
         const char* graph = std::getenv("KOLVANE_BENCH_PERF_CALLGRAPH"); // e.g. dwarf
         Perf.Start({"perf", "record", "--call-graph=" + std::string(graph && *graph ? graph : "fp"), "-o", std::string(prefix) + "-" + Phase + ".data", "-p", list},
                    {}, std::string(prefix) + "-" + Phase + ".log");
@@ -511,32 +401,31 @@ TFigures Measure(TSide& Side, const fs::path& Dir, bool Profile)
 TFigures Ours, Theirs;
 fs::path Folder;
 
-void BM_Ours(benchmark::State& State)
+// One run of Measure on a fresh TSideT, its figures kept in Figures and
+// shown as the benchmark's counters.
+template <class TSideT>
+void MeasureSide(benchmark::State& State, TFigures& Figures, const char* Sub, bool Profile, const char* Failure)
 {
     for (auto _ : State) {
-        TOurs side;
-        Ours = Measure(side, Folder / "ours", true);
+        TSideT side;
+        Figures = Measure(side, Folder / Sub, Profile);
     }
-    if (!Ours.Ok)
-        State.SkipWithError("the program did not run to the end");
-    State.counters["paced_cpu_pct"] = Ours.PacedCpu;
-    State.counters["paced_x_cpu_pct"] = Ours.PacedXCpu;
-    State.counters["idle_cpu_pct"] = Ours.IdleCpu;
-    State.counters["flat_out_KBs"] = Ours.FlatOutKBs;
+    if (!Figures.Ok)
+        State.SkipWithError(Failure);
+    State.counters["paced_cpu_pct"] = Figures.PacedCpu;
+    State.counters["paced_x_cpu_pct"] = Figures.PacedXCpu;
+    State.counters["idle_cpu_pct"] = Figures.IdleCpu;
+    State.counters["flat_out_KBs"] = Figures.FlatOutKBs;
+}
+
+void BM_Ours(benchmark::State& State)
+{
+    MeasureSide<TOurs>(State, Ours, "ours", true, "the program did not run to the end");
 }
 
 void BM_PicocomXterm(benchmark::State& State)
 {
-    for (auto _ : State) {
-        TTheirs side;
-        Theirs = Measure(side, Folder / "theirs", false);
-    }
-    if (!Theirs.Ok)
-        State.SkipWithError("picocom in xterm did not run to the end");
-    State.counters["paced_cpu_pct"] = Theirs.PacedCpu;
-    State.counters["paced_x_cpu_pct"] = Theirs.PacedXCpu;
-    State.counters["idle_cpu_pct"] = Theirs.IdleCpu;
-    State.counters["flat_out_KBs"] = Theirs.FlatOutKBs;
+    MeasureSide<TTheirs>(State, Theirs, "theirs", false, "picocom in xterm did not run to the end");
 }
 
 BENCHMARK(BM_Ours)->Iterations(1)->Unit(benchmark::kSecond);

@@ -7,6 +7,7 @@
 #include "common/palette.h"
 #include "common/text_convert.h"
 #include "serial/pty_device.h"
+#include "window/child_process.h"
 #include "window/config_file.h"
 #include "window/e2e_x11.h"
 
@@ -15,8 +16,6 @@
 #include <QImage>
 #include <QRect>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,93 +44,6 @@ constexpr int64_t kWaitMs = 10000; // generous: a loaded machine may be slow to 
 bool PollUntil(const std::function<bool()>& Condition, int64_t TimeoutMs = kWaitMs)
 {
     return WaitUntil(Condition, TimeoutMs, 50);
-}
-
-// A child process, ended by its own pid when the test is done with it.
-class TChild {
-public:
-    TChild() = default;
-    TChild(const TChild&) = delete;
-    TChild& operator=(const TChild&) = delete;
-    ~TChild() { Stop(); }
-
-    // Starts Argv with the extra environment Env ("NAME=value"); its
-    // output goes to OutPath. KeepFd stays open in the child.
-    bool Start(const std::vector<std::string>& Argv, const std::vector<std::string>& Env, const std::string& OutPath,
-               int KeepFd = -1)
-    {
-        std::vector<char*> argv;
-        for (const auto& a : Argv)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        const int out = open(OutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        Pid = fork();
-        if (Pid == 0) {
-            for (const auto& e : Env)
-                putenv(const_cast<char*>(e.c_str()));
-            if (out >= 0) {
-                dup2(out, STDOUT_FILENO);
-                dup2(out, STDERR_FILENO);
-            }
-            const int null = open("/dev/null", O_RDONLY);
-            dup2(null, STDIN_FILENO);
-            for (int fd = 3; fd < 1024; ++fd)
-                if (fd != KeepFd)
-                    close(fd);
-            execvp(argv[0], argv.data());
-            _exit(127);
-        }
-        if (out >= 0)
-            close(out);
-        return Pid > 0;
-    }
-
-    // The exit status once the child has ended by itself within TimeoutMs.
-    std::optional<int> WaitExit(int64_t TimeoutMs)
-    {
-        std::optional<int> status;
-        PollUntil(
-            [&] {
-                int s = 0;
-                if (Pid > 0 && waitpid(Pid, &s, WNOHANG) == Pid) {
-                    Pid = -1;
-                    status = s;
-                }
-                return status.has_value();
-            },
-            TimeoutMs);
-        return status;
-    }
-
-    void Stop()
-    {
-        if (Pid <= 0)
-            return;
-        kill(Pid, SIGTERM);
-        if (!WaitExit(3000) && Pid > 0) {
-            kill(Pid, SIGKILL);
-            waitpid(Pid, nullptr, 0);
-        }
-        Pid = -1;
-    }
-
-    pid_t Pid = -1;
-};
-
-// Runs a shell command and gives its standard output.
-std::string RunShell(const std::string& Command, int* ExitCode = nullptr)
-{
-    std::string out;
-    if (FILE* p = popen((Command + " 2>/dev/null").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        const int status = pclose(p);
-        if (ExitCode)
-            *ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return out;
 }
 
 std::string Trimmed(std::string S)
@@ -232,22 +144,8 @@ protected:
 
     void StartXvfb()
     {
-        // -displayfd: the server picks a free display and writes its number
-        // once it accepts connections.
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        ASSERT_TRUE(Xvfb.Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                                "-nolisten", "tcp"},
-                               {}, (Dir / "xvfb.log").string(), fds[1]));
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c;
-        while (poll(&p, 1, static_cast<int>(kWaitMs)) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        DisplayName = ":" + number;
+        DisplayName = ::StartXvfb(Xvfb, (Dir / "xvfb.log").string(), kWaitMs);
+        ASSERT_FALSE(DisplayName.empty()) << "Xvfb did not start";
     }
 
     std::string X(const std::string& Args, int* ExitCode = nullptr)
