@@ -15,6 +15,7 @@
 
 #include "common/error_mailbox.h"
 #include "common/paste_state.h"
+#include "common/tick.h"
 #include "serial/serial_link.h"
 #include "terminal/terminal.h"
 
@@ -44,14 +45,21 @@ using TClockNs = std::chrono::steady_clock;
 struct TRoad {
     TRoad() : Link(Errors), Term(Link, Paste) { Term.ResetTerminal(1); }
 
+    // The pump reads the clock before every byte for its budget and hands
+    // that reading to the terminal, so the engine itself reads no clock for
+    // the escape sequences it executes. What is measured here is the engine
+    // alone: the clock is read once per batch (a batch stands for one tick)
+    // and handed on the same way; the pump's own reading is not counted.
     void Feed(const std::string& Bytes)
     {
         for (size_t pos = 0; pos < Bytes.size(); pos += kBatchBytes) {
             TTerminalBatch batch(Term);
+            Term.FedTick = NowTick();
             const size_t end = std::min(Bytes.size(), pos + kBatchBytes);
             for (size_t i = pos; i < end; ++i)
                 Term.Feed(static_cast<uint8_t>(Bytes[i]));
         }
+        Term.FedTick = 0;
     }
     // The time each byte of Bytes takes, in milliseconds, in one batch.
     std::vector<double> ByteTimesMs(const std::string& Bytes)
@@ -59,11 +67,13 @@ struct TRoad {
         std::vector<double> times;
         times.reserve(Bytes.size());
         TTerminalBatch batch(Term);
+        Term.FedTick = NowTick();
         for (const char c : Bytes) {
             const auto start = TClockNs::now();
             Term.Feed(static_cast<uint8_t>(c));
             times.push_back(std::chrono::duration<double, std::milli>(TClockNs::now() - start).count());
         }
+        Term.FedTick = 0;
         return times;
     }
 

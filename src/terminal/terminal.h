@@ -7,6 +7,7 @@
 #include "common/palette.h"
 #include "common/paste_state.h"
 #include "common/short_bytes.h"
+#include "common/tick.h"
 #include "terminal/graphics.h"
 #include "terminal/vt_interpreter.h"
 
@@ -122,6 +123,13 @@ public:
     // One received byte (not ENQ, which the main loop answers itself)
     // through VTInterpret, GfxInterpret and PutChar.
     void Feed(uint8_t Ch);
+    // The monotonic clock's reading for the byte being fed, when the feeder
+    // already has one (the receive pump reads the clock before every byte
+    // for its budget): an executed escape sequence stamps Link.LastEscTick
+    // with it instead of reading the clock again, which is a noticeable
+    // share of the work on colourful text. 0: the interpreter reads the
+    // clock itself. Feeders that set it clear it when they are done.
+    TTick FedTick = 0;
 
     // --- reset: Keep = 0 full, any other value light
     void ResetTerminal(int32_t Keep);

@@ -94,7 +94,7 @@ void TVtInterpreter::EscAccept()
     WriteDiagLine(Term.Link, Term.DiagOut, "PASS: <ESC>", EscBuffer.View().substr(1));
     EscBuffer.Clear();
     InEscape = false;
-    Term.Link.LastEscTick = NowTick();
+    Term.Link.LastEscTick = Term.FedTick != 0 ? Term.FedTick : NowTick();
 }
 
 TShortBytes TVtInterpreter::EscReject()

@@ -23,7 +23,20 @@ int32_t PumpReceived(TSerialLink& Link, TTerminal& Term, const TPasteState& Past
     // Line feeds at the bottom of the screen scroll once per pump, not once
     // per line.
     TTerminalBatch batch(Term);
-    while (Clock.ElapsedMs(TickStart) < BudgetMs) {
+    // The budget's reading of the clock is also the time of the byte fed
+    // after it, so an escape sequence that byte completes is stamped
+    // without reading the clock again. Only the real clock's reading will
+    // do: the stamp's readers (the status line, the paste feeder) compare
+    // it with the real clock.
+    const bool realClock = &Clock == &TClock::Real();
+    struct TFedTickClear {
+        TTerminal& Term;
+        ~TFedTickClear() { Term.FedTick = 0; }
+    } fedTickClear{Term};
+    for (;;) {
+        const TTick now = Clock.Now();
+        if (static_cast<int64_t>(now - TickStart) >= BudgetMs)
+            break;
         // Tail is read afresh each time: handling a byte may discard the ring.
         const int32_t tail = ring.Tail.load(std::memory_order_relaxed);
         if (ring.Head.load(std::memory_order_acquire) == tail)
@@ -35,6 +48,8 @@ int32_t PumpReceived(TSerialLink& Link, TTerminal& Term, const TPasteState& Past
             if (!Paste.Running() && Link.ConnState.load(std::memory_order_acquire) == kConnOpen)
                 Link.TxQueueStr(TShortBytes(std::string_view(kAck, 1)));
         } else {
+            if (realClock)
+                Term.FedTick = now;
             Term.Feed(b);
         }
         if (AfterByte && AfterByte(b))

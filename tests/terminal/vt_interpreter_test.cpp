@@ -5,6 +5,7 @@
 #include "qt_test_app.h"
 #include "common/error_mailbox.h"
 #include "common/paste_state.h"
+#include "common/tick.h"
 #include "serial/serial_link.h"
 #include "terminal/terminal.h"
 #include "terminal/vt_interpreter.h"
@@ -274,8 +275,24 @@ TEST(VtFilter, StampsLastEscTickOnlyWhenASequenceIsExecuted)
     t.Link.LastEscTick = 0;
     t.Interpret(kEsc + "x");
     EXPECT_EQ(t.Link.LastEscTick, 0u);
+    // Without a reading from the feeder the interpreter reads the clock.
+    const TTick before = NowTick();
     t.Interpret(kCsi + "H");
-    EXPECT_NE(t.Link.LastEscTick, 0u);
+    EXPECT_GE(t.Link.LastEscTick, before);
+    EXPECT_LE(t.Link.LastEscTick, NowTick());
+    // With one, the stamp is that reading, on every road a byte can take.
+    t.Term.FedTick = 12345;
+    t.Interpret(kCsi + "1m");
+    EXPECT_EQ(t.Link.LastEscTick, 12345u);
+    t.Term.FedTick = 23456;
+    for (uint8_t b : kCsi + "2;3H")
+        t.Term.Feed(b);
+    EXPECT_EQ(t.Link.LastEscTick, 23456u);
+    t.Term.FedTick = 34567;
+    for (uint8_t b : kEsc + "x")
+        t.Term.Feed(b);
+    EXPECT_EQ(t.Link.LastEscTick, 23456u) << "a rejected sequence stamps nothing";
+    t.Term.FedTick = 0;
 }
 
 TEST(VtFilter, RejectsTheTwoHundredFiftyFirstByte)

@@ -10,6 +10,7 @@
 #include "window/error_messages.h"
 #include "window/layout.h"
 #include "window/palette_file.h"
+#include "window/receive_pump.h"
 #include "window/terminal_area.h"
 
 #include <QFile>
@@ -482,6 +483,30 @@ TEST(MainLoopTick, AUsedUpBudgetTakesNoByte)
     rig.Tick();
     EXPECT_TRUE(f.Link.RxRing.IsEmpty());
     EXPECT_EQ(rig.Row(1), "ABC");
+}
+
+TEST(MainLoopTick, ASequenceThePumpExecutesIsStampedOnTheRealClock)
+{
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    f.Link.LastEscTick = 0;
+    const TTick before = NowTick();
+    rig.Receive("\x1b[1mX");
+    rig.Tick();
+    EXPECT_GE(f.Link.LastEscTick, before);
+    EXPECT_LE(f.Link.LastEscTick, NowTick());
+    EXPECT_EQ(f.Term.FedTick, 0u) << "the pump's reading does not outlive the pump";
+    // A pump on another clock leaves the stamp to the real one, which the
+    // stamp's readers compare against.
+    struct TFrozenClock : TClock {
+        TTick Now() const override { return 5; }
+    } frozen;
+    f.Link.LastEscTick = 0;
+    rig.Receive("\x1b[0mY");
+    EXPECT_EQ(PumpReceived(f.Link, f.Term, f.PasteState, 5, kPumpBudgetMs, {}, frozen), 5);
+    EXPECT_GE(f.Link.LastEscTick, before);
+    EXPECT_EQ(f.Term.FedTick, 0u);
+    EXPECT_EQ(rig.Row(1), "XY");
 }
 
 TEST(MainLoopTick, HoldLeavesTheRingAloneWhileTheStatusLineFollowsIt)
