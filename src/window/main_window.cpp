@@ -499,6 +499,15 @@ void TForm1::PlaceCursorWidget()
         VTcursor->move(left, top);
 }
 
+bool TForm1::StatusKeyChanged(int32_t Index, const TStatusKey& Key)
+{
+    std::optional<TStatusKey>& shown = ShownStatusKeys[static_cast<size_t>(Index)];
+    if (shown == Key)
+        return false;
+    shown = Key;
+    return true;
+}
+
 void TForm1::UpdateStatusLine()
 {
     const int32_t connState = Link.ConnState.load(std::memory_order_acquire);
@@ -511,24 +520,33 @@ void TForm1::UpdateStatusLine()
         }
         ShownConnState = connState;
     }
-    // 8. Texts and colours.
-    SetCaption(Label1, CursorStatusText(Term.Cursor.LastChar, Term.Cursor.CurRow, Term.Cursor.CurCol, Keys.LastKey));
+    // 8. Texts and colours. Each text is made only when the numbers it is
+    // made from changed; with the same numbers it would be the text the
+    // label already shows.
+    if (StatusKeyChanged(0, {Term.Cursor.LastChar, Term.Cursor.CurRow, Term.Cursor.CurCol, Keys.LastKey}))
+        SetCaption(Label1,
+                   CursorStatusText(Term.Cursor.LastChar, Term.Cursor.CurRow, Term.Cursor.CurCol, Keys.LastKey));
     const int64_t heartbeatAge = ElapsedMs(Link.SerialHeartbeat.load());
     {
-        TAgeStatus rx = AgeStatus(SerialBusy, heartbeatAge, Link.SerialInRead, ElapsedMs(Link.LastRxTick.load()));
-        SetCaption(Label2, rx.Text);
-        SetLabelColor(Label2, rx.Colour ? *rx.Colour : -1);
-        TAgeStatus tx = AgeStatus(SerialBusy, heartbeatAge, Link.SerialInWrite, ElapsedMs(Link.LastTxTick.load()));
-        SetCaption(Label3, tx.Text);
-        SetLabelColor(Label3, tx.Colour ? *tx.Colour : -1);
+        const bool inRead = Link.SerialInRead;
+        const int64_t rxAge = ElapsedMs(Link.LastRxTick.load());
+        if (StatusKeyChanged(1, {SerialBusy, inRead, AgeTextStep(SerialBusy ? heartbeatAge : rxAge), 0}))
+            SetCaption(Label2, AgeStatus(SerialBusy, heartbeatAge, inRead, rxAge).Text);
+        SetLabelColor(Label2, AgeColour(SerialBusy, inRead).value_or(-1));
+        const bool inWrite = Link.SerialInWrite;
+        const int64_t txAge = ElapsedMs(Link.LastTxTick.load());
+        if (StatusKeyChanged(2, {SerialBusy, inWrite, AgeTextStep(SerialBusy ? heartbeatAge : txAge), 0}))
+            SetCaption(Label3, AgeStatus(SerialBusy, heartbeatAge, inWrite, txAge).Text);
+        SetLabelColor(Label3, AgeColour(SerialBusy, inWrite).value_or(-1));
     }
     {
         const int32_t pct = RxPercent(Link.RxRing.Waiting());
         Term.RxNearlyFull = NextRxNearlyFull(pct, Term.RxNearlyFull);
-        if (SetCaption(Label4, RxPercentText(pct)))
+        if (StatusKeyChanged(3, {pct, 0, 0, 0}) && SetCaption(Label4, RxPercentText(pct)))
             SetLabelColor(Label4, RxPercentColour(pct));
     }
-    if (SetCaption(Label7, PasteCounterText(PasteState.Pos, PasteState.Len)))
+    if (StatusKeyChanged(6, {PasteState.Pos, PasteState.Len, 0, 0}) &&
+        SetCaption(Label7, PasteCounterText(PasteState.Pos, PasteState.Len)))
         SetLabelColor(Label7, PasteCounterColour(ElapsedMs(Link.LastEscTick)));
     {
         std::optional<uint32_t> bits;
@@ -539,7 +557,8 @@ void TForm1::UpdateStatusLine()
             if (ok)
                 bits = static_cast<uint32_t>(lines);
         }
-        SetCaption(Label8, ModemLinesText(connState, bits));
+        if (StatusKeyChanged(7, {connState, bits.has_value(), bits.value_or(0), 0}))
+            SetCaption(Label8, ModemLinesText(connState, bits));
     }
     // 9. Visibility.
     const TStatusVisibility shown =

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -119,6 +120,13 @@ public:
     bool ScrollUpActive = false;
     int32_t Panel2Tag = 0;      // ms the bell-volume pop-up stays up
     int32_t ShownConnState = -1;
+    // The numbers each status text (Label1..Label8 at 0..7) was last made
+    // from: a text is formatted and compared with its label only when they
+    // changed, which at rest is seldom.
+    using TStatusKey = std::array<int64_t, 4>;
+    std::array<std::optional<TStatusKey>, 8> ShownStatusKeys;
+    // True, and Key kept as the label's numbers, when Key differs from them.
+    bool StatusKeyChanged(int32_t Index, const TStatusKey& Key);
 
     // XModem announcement watch (opened by F11/F12)
     std::string XModemWatchText;

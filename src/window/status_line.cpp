@@ -52,11 +52,26 @@ std::string AgeText(int64_t AgeMs)
     return " >1h ";
 }
 
+int64_t AgeTextStep(int64_t AgeMs)
+{
+    const int64_t age = std::max<int64_t>(AgeMs, 0);
+    if (age < 60000)
+        return age / 100; // 0..599
+    if (age < 3600000)
+        return 600 + age / 1000; // 660..4199
+    return -1;
+}
+
 TAgeStatus AgeStatus(bool SerialBusy, int64_t HeartbeatAgeMs, bool SerialInLoop, int64_t AgeMs)
 {
+    return {AgeText(SerialBusy ? HeartbeatAgeMs : AgeMs), AgeColour(SerialBusy, SerialInLoop)};
+}
+
+TLabelColour AgeColour(bool SerialBusy, bool SerialInLoop)
+{
     if (SerialBusy)
-        return {AgeText(HeartbeatAgeMs), SerialInLoop ? kStatusYellow : kStatusLime};
-    return {AgeText(AgeMs), std::nullopt};
+        return SerialInLoop ? kStatusYellow : kStatusLime;
+    return std::nullopt;
 }
 
 int32_t RxPercent(int32_t Waiting)

@@ -42,6 +42,10 @@ std::string CursorStatusText(uint8_t LastChar, int32_t CurRow, int32_t CurCol, i
 // Label2 and Label3: "07.3s", "01:00" or " >1h ". A negative age (a tick
 // the worker stamped after this thread read the clock) counts as 0.
 std::string AgeText(int64_t AgeMs);
+// The step of AgeText's clock an age falls in: two ages give the same text
+// exactly when they give the same step, so the window formats an age only
+// when its step changed (every tick would otherwise format it).
+int64_t AgeTextStep(int64_t AgeMs);
 
 // The age a label shows and its background: the heartbeat's age in the
 // worker's colours while the worker looks stuck, else the given age.
@@ -50,6 +54,8 @@ struct TAgeStatus {
     TLabelColour Colour;
 };
 TAgeStatus AgeStatus(bool SerialBusy, int64_t HeartbeatAgeMs, bool SerialInLoop, int64_t AgeMs);
+// AgeStatus's colour alone.
+TLabelColour AgeColour(bool SerialBusy, bool SerialInLoop);
 
 // Label4 and RxNearlyFull: the bytes waiting in the receive ring as a whole
 // percent of its size, capped at 99.

@@ -11,6 +11,7 @@
 #include "window/layout.h"
 #include "window/palette_file.h"
 #include "window/receive_pump.h"
+#include "window/status_line.h"
 #include "window/terminal_area.h"
 
 #include <QFile>
@@ -661,6 +662,103 @@ TEST(MainLoopTick, StatusLineTitlesLogoAndBellPopUp)
     f.DialogOpen = true;
     rig.Tick();
     EXPECT_TRUE(f.Panel1->Image3Visible);
+}
+
+TEST(MainLoopTick, StatusTextsAndColoursFollowWhatTheyShowFromTickToTick)
+{
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    auto text = [](const QLabel* L) { return L->text().toStdString(); };
+    auto colour = [](const QLabel* L) {
+        return L->autoFillBackground() ? static_cast<int64_t>(L->palette().color(QPalette::Window).rgb()) : -1;
+    };
+    auto rgb = [](TColor C) { return static_cast<int64_t>(QColor::fromRgb(ColorToRgb(C)).rgb()); };
+    // An age read before and after the tick: the label shows either.
+    auto expectAge = [&](const QLabel* L, TTick Stamp, TTick Before, TTick After) {
+        const std::string shown = text(L);
+        EXPECT_TRUE(shown == AgeText(static_cast<int64_t>(Before - Stamp)) ||
+                    shown == AgeText(static_cast<int64_t>(After - Stamp)))
+            << L->objectName().toStdString() << ": " << shown;
+    };
+    auto tick = [&](TTick& Before, TTick& After) {
+        Before = NowTick();
+        rig.Tick();
+        After = NowTick();
+    };
+    TTick before = 0, after = 0;
+
+    f.Link.SerialHeartbeat = NowTick();
+    f.Link.LastRxTick = NowTick() - 7300;
+    f.Link.LastTxTick = NowTick() - 61500;
+    tick(before, after);
+    EXPECT_EQ(text(f.Label1), CursorStatusText(f.Term.Cursor.LastChar, f.Term.Cursor.CurRow, f.Term.Cursor.CurCol, 0));
+    expectAge(f.Label2, f.Link.LastRxTick, before, after);
+    expectAge(f.Label3, f.Link.LastTxTick, before, after);
+    EXPECT_EQ(text(f.Label4), "00%");
+    EXPECT_EQ(text(f.Label7), "000000");
+
+    // Each number moves on its own; its label follows on the next tick.
+    rig.Receive("A\x1b[5;7H");
+    f.Keys.LastKey = 0x61;
+    rig.Tick(); // the pump runs after the status line
+    rig.Tick();
+    EXPECT_EQ(text(f.Label1), "41 row=05 col=07 key=61");
+    f.Keys.LastKey = 255;
+    rig.Tick();
+    EXPECT_EQ(text(f.Label1), "41 row=05 col=07 key=\\n");
+    f.Link.LastRxTick = NowTick() - 12000;
+    f.Link.LastTxTick = NowTick() - 200;
+    tick(before, after);
+    expectAge(f.Label2, f.Link.LastRxTick, before, after);
+    expectAge(f.Label3, f.Link.LastTxTick, before, after);
+    EXPECT_EQ(colour(f.Label2), -1);
+
+    // A worker that looks stuck: both ages show the heartbeat's, coloured.
+    f.Link.SerialHeartbeat = NowTick() - 2000;
+    f.Link.SerialInRead = true;
+    tick(before, after);
+    expectAge(f.Label2, f.Link.SerialHeartbeat, before, after);
+    expectAge(f.Label3, f.Link.SerialHeartbeat, before, after);
+    EXPECT_EQ(colour(f.Label2), rgb(kStatusYellow));
+    EXPECT_EQ(colour(f.Label3), rgb(kStatusLime));
+    f.Link.SerialInRead = false;
+    rig.Tick();
+    EXPECT_EQ(colour(f.Label2), rgb(kStatusLime));
+    f.Link.SerialHeartbeat = NowTick();
+    f.Link.LastRxTick = NowTick() - 3000;
+    tick(before, after);
+    expectAge(f.Label2, f.Link.LastRxTick, before, after);
+    EXPECT_EQ(colour(f.Label2), -1);
+
+    // The ring's use, held so the pump leaves it.
+    f.Link.Hold = true;
+    rig.Receive(std::string(kRxRingSize / 2, 'x'));
+    rig.Tick();
+    EXPECT_EQ(text(f.Label4), "50%");
+    EXPECT_EQ(colour(f.Label4), rgb(kStatusYellow));
+    f.Link.RxRing.Tail.store(f.Link.RxRing.Head.load());
+    rig.Tick();
+    EXPECT_EQ(text(f.Label4), "00%");
+    EXPECT_EQ(colour(f.Label4), rgb(kStatusGray));
+    f.Link.Hold = false;
+
+    // The paste counter, coloured when its text changes.
+    f.PasteState.Buf = std::string(12, 'p');
+    f.PasteState.Len = 12;
+    f.PasteState.Pos = 3;
+    f.Link.LastEscTick = NowTick();
+    rig.Tick();
+    EXPECT_EQ(text(f.Label7), "[000010]");
+    EXPECT_EQ(colour(f.Label7), rgb(kStatusAqua));
+    f.PasteState.Pos = 4;
+    f.Link.LastEscTick = NowTick() - 1000;
+    rig.Tick();
+    EXPECT_EQ(text(f.Label7), "[000009]");
+    EXPECT_EQ(colour(f.Label7), rgb(kStatusLime));
+    f.PasteState.Pos = 0;
+    f.PasteState.Len = 0;
+    rig.Tick();
+    EXPECT_EQ(text(f.Label7), "000000");
 }
 
 // ---------------------------------------------------------- error reporter

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 namespace {
 
 TEST(StatusLine, AgeTexts)
@@ -20,6 +23,25 @@ TEST(StatusLine, AgeTexts)
     };
     for (const Case& c : cases)
         EXPECT_EQ(AgeText(c.age), c.text) << c.age;
+}
+
+TEST(StatusLine, AgeTextStepChangesExactlyWhenTheTextDoes)
+{
+    // Every millisecond around the three forms and their borders: a step
+    // always stands for one text, and the next age's text differs exactly
+    // when its step does.
+    std::map<int64_t, std::string> textOfStep;
+    const std::pair<int64_t, int64_t> spans[] = {{-3, 125000}, {3595000, 3605000}};
+    for (const auto& [from, to] : spans) {
+        for (int64_t age = from; age < to; ++age) {
+            const std::string text = AgeText(age);
+            const auto [it, added] = textOfStep.emplace(AgeTextStep(age), text);
+            ASSERT_EQ(it->second, text) << age;
+            ASSERT_EQ(text == AgeText(age + 1), AgeTextStep(age) == AgeTextStep(age + 1)) << age;
+        }
+    }
+    EXPECT_EQ(AgeTextStep(INT64_MIN), AgeTextStep(0));
+    EXPECT_EQ(AgeTextStep(INT64_MAX), AgeTextStep(3600000));
 }
 
 TEST(StatusLine, AgeLabelsFollowTheHeartbeatWhileTheWorkerLooksStuck)
