@@ -37,6 +37,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -55,7 +56,7 @@ namespace {
 
 constexpr int64_t kRate = 460800 / 10;   // bytes per second of the paced feed
 constexpr int64_t kPacedMs = 15000;
-constexpr int64_t kIdleMs = 5000;
+constexpr int64_t kIdleMs = 10000;
 constexpr size_t kFlatOutBytes = 4u << 20;
 constexpr size_t kProbeBlock = 48u << 10; // a cursor position request after each
 constexpr int32_t kProbeWindow = 3;        // blocks unanswered at most: well below the receive ring
@@ -76,25 +77,16 @@ bool PollUntil(const std::function<bool()>& Condition, int64_t TimeoutMs = kWait
     return WaitUntil(Condition, TimeoutMs, 50);
 }
 
-// Processor time of a process, all its threads, in clock ticks.
-int64_t CpuTicks(pid_t Pid)
+// Processor time of a process, all its threads (also those that ended), in
+// nanoseconds. The kernel keeps it exact; /proc's stat rounds it to clock
+// ticks, 10 ms, which is 0.2 % of a core over the idle phase.
+int64_t CpuNs(pid_t Pid)
 {
-    std::ifstream f("/proc/" + std::to_string(Pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos)
+    clockid_t clock;
+    timespec t{};
+    if (clock_getcpuclockid(Pid, &clock) != 0 || clock_gettime(clock, &t) != 0)
         return 0;
-    std::istringstream in(stat.substr(close + 2));
-    std::string field;
-    int64_t utime = 0, stime = 0;
-    // Fields from the third on: state is the first; utime and stime are 14 and 15.
-    for (int i = 3; i <= 15 && in >> field; ++i) {
-        if (i == 14)
-            utime = std::stoll(field);
-        if (i == 15)
-            stime = std::stoll(field);
-    }
-    return utime + stime;
+    return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
 }
 
 std::vector<pid_t> Children(pid_t Pid)
@@ -106,18 +98,17 @@ std::vector<pid_t> Children(pid_t Pid)
     return pids;
 }
 
-int64_t CpuTicks(const std::vector<pid_t>& Pids)
+int64_t CpuNs(const std::vector<pid_t>& Pids)
 {
     int64_t sum = 0;
     for (pid_t p : Pids)
-        sum += CpuTicks(p);
+        sum += CpuNs(p);
     return sum;
 }
 
-double PercentCore(int64_t Ticks, int64_t Ms)
+double PercentCore(int64_t Ns, int64_t Ms)
 {
-    return 100.0 * static_cast<double>(Ticks) / static_cast<double>(sysconf(_SC_CLK_TCK)) /
-           (static_cast<double>(Ms) / 1000.0);
+    return 100.0 * static_cast<double>(Ns) / 1e9 / (static_cast<double>(Ms) / 1000.0);
 }
 
 // The master side of a pseudo-terminal: the device.
@@ -374,19 +365,19 @@ TFigures Measure(TSide& Side, const fs::path& Dir, bool Profile)
     terminal.erase(terminal.begin() + 1); // [1] is the X server
     {
         TProfile profile(terminal, "idle", Profile);
-        const int64_t t0 = CpuTicks(terminal), m0 = NowMs();
+        const int64_t t0 = CpuNs(terminal), m0 = NowMs();
         Sleep(kIdleMs);
-        f.IdleCpu = PercentCore(CpuTicks(terminal) - t0, NowMs() - m0);
+        f.IdleCpu = PercentCore(CpuNs(terminal) - t0, NowMs() - m0);
     }
     {
         TProfile profile(all, "paced", Profile);
         const std::string paced = PlainLines(static_cast<size_t>(kRate * kPacedMs / 1000));
-        const int64_t t0 = CpuTicks(all), x0 = CpuTicks(all[1]);
+        const int64_t t0 = CpuNs(all), x0 = CpuNs(all[1]);
         const int64_t ms = Feed(Side.Device, paced, kRate);
         if (ms < 0)
             return f;
-        f.PacedCpu = PercentCore(CpuTicks(all) - t0, ms);
-        f.PacedXCpu = PercentCore(CpuTicks(all[1]) - x0, ms);
+        f.PacedCpu = PercentCore(CpuNs(all) - t0, ms);
+        f.PacedXCpu = PercentCore(CpuNs(all[1]) - x0, ms);
     }
 
     Sleep(500);
