@@ -102,6 +102,19 @@ public:
     void BeginBatch() { ++BatchDepth; }
     void EndBatch();
 
+    // --- the row map of Image1
+    // Scrolls of whole rows only renumber the rows of Image1 (ImageRowOf
+    // gives the image row that holds a screen row's pixels), and the end of
+    // an operation or batch copies them back into order. A reader that
+    // takes the pixels through ImageRowOf sets KeepRowMap, and the rows
+    // then stay where the scrolls put them: the window does, as it copies
+    // the pixels anyway when it paints them. Any other reader of Image1 then
+    // calls PutRowsInOrder first.
+    bool KeepRowMap = false;
+    int32_t ImageRowOf(int32_t Row) const { return RowAt[static_cast<size_t>(Row)]; }
+    bool RowsInOrder() const { return !RowsMoved; }
+    void PutRowsInOrder();
+
     // --- damage: what changed on the layers since the window last asked
     // The pixels of either layer that may differ from what the window last
     // took, in layer coordinates: text cells drawn, cleared, scrolled or
@@ -206,7 +219,6 @@ private:
     // of whole rows rotate it, and the rows are put in order when the batch
     // ends, each copied once however often it moved.
     void RotateRows(int32_t Top, int32_t Bottom, int32_t Dir, int32_t Count);
-    void PutRowsInOrder();
     int64_t RowY(int32_t Row) const { return int64_t{RowAt[static_cast<size_t>(Row)] - 1} * CellH; }
     // Pays what is owed to image row ImageRow, or to every row.
     void RenderRow(int32_t ImageRow);
@@ -214,12 +226,14 @@ private:
     // Columns Cmin..Cmax of rows Rmin..Rmax become Fill: noted when the
     // columns are the whole row, drawn at once otherwise.
     void FillRows(int32_t Cmin, int32_t Rmin, int32_t Cmax, int32_t Rmax, uint32_t Fill);
-    // The end of an operation: outside a batch every pixel is put in place.
+    // The end of an operation: outside a batch every pixel is put in place
+    // (its row in order unless KeepRowMap).
     void FinishOperation()
     {
         if (BatchDepth == 0) {
             RenderAll();
-            PutRowsInOrder();
+            if (!KeepRowMap)
+                PutRowsInOrder();
         }
     }
 

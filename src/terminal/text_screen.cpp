@@ -205,11 +205,25 @@ void TTerminal::ShiftTextLineN(int32_t C1, int32_t C2, int32_t Row, int32_t Dir,
 void TTerminal::RenderRow(int32_t ImageRow)
 {
     TRowWork& work = Work[static_cast<size_t>(ImageRow)];
+    const int64_t top = int64_t{ImageRow - 1} * CellH;
     if (work.Blank) {
         work.Blank = false;
-        FillRect(Image1, 0, int64_t{ImageRow - 1} * CellH, TextAreaWidth(), int64_t{ImageRow} * CellH, work.Fill);
+        // The cells owed below cover their own pixels (a glyph or a fill of
+        // the whole cell), so only the columns between them get the row's
+        // fill: a row cleared and written anew is not filled first.
+        auto owed = [&](int32_t Col) {
+            return Col >= work.First && Col <= work.Last && work.Cells[static_cast<size_t>(Col)].Drawn;
+        };
+        for (int32_t col = 1; col <= kScreenCols; ++col) {
+            if (owed(col))
+                continue;
+            int32_t end = col;
+            while (end < kScreenCols && !owed(end + 1))
+                ++end;
+            FillRect(Image1, int64_t{col - 1} * CellW, top, int64_t{end} * CellW, top + CellH, work.Fill);
+            col = end;
+        }
     }
-    const int64_t top = int64_t{ImageRow - 1} * CellH;
     for (int32_t col = work.First; col <= work.Last; ++col) {
         TCellRef& c = work.Cells[static_cast<size_t>(col)];
         if (!c.Drawn)

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QPainter;
+
 class TTerminal;
 
 class TTerminalArea : public QWidget {
@@ -44,6 +46,9 @@ private:
     // The graphics layer is composed over the text (shown and not known to
     // be empty).
     bool GfxComposed() const;
+    // The text layer's pixels of Rect, each cell row taken from where the
+    // engine's row map holds it.
+    void DrawTextLayer(QPainter& Painter, const QRect& Rect);
 
     TTerminal& Term;
     bool ComposedGfx = false; // GfxComposed() at the last UpdateDamage

@@ -4,6 +4,7 @@
 
 #include "terminal_rig.h"
 
+#include <cstring>
 #include <random>
 
 namespace {
@@ -137,10 +138,24 @@ TEST(EngineFuzz, StructuredBytes)
     Play(r, bytes, rng);
 }
 
+// Image1 as the screen shows it: each row from where the row map holds it.
+QImage InScreenOrder(const TTerminal& Term)
+{
+    QImage out = Term.Image1.copy();
+    for (int32_t row = 1; row <= kScreenRows; ++row)
+        for (int32_t y = 0; y < Term.CellH; ++y)
+            std::memcpy(out.scanLine((row - 1) * Term.CellH + y),
+                        Term.Image1.constScanLine((Term.ImageRowOf(row) - 1) * Term.CellH + y),
+                        static_cast<size_t>(out.bytesPerLine()));
+    return out;
+}
+
 // The road the pump takes (Feed, in batches whose pixels are put off) and
 // the long road (each byte through VTInterpret, GfxInterpret and PutChar
 // with every pixel in place at once) must leave the same terminal: the same
 // pixels on both layers, text, cursor, attributes and sequence in progress.
+// The pump's terminal keeps its row map, as the window's does, so its rows
+// stay wherever the scrolls put them from one batch to the next.
 TEST(EngineFuzz, BatchedFeedMatchesTheLongRoad)
 {
     std::mt19937 rng(3);
@@ -148,6 +163,8 @@ TEST(EngineFuzz, BatchedFeedMatchesTheLongRoad)
     while (bytes.size() < (256u << 10))
         bytes += rng() % 8 == 0 ? std::string(1, static_cast<char>(rng())) : StructuredPiece(rng);
     TFuzzRig fast, slow;
+    fast.Term.KeepRowMap = true;
+    bool mapped = false;
     for (size_t pos = 0; pos < bytes.size();) {
         const size_t n = std::min<size_t>(bytes.size() - pos, 1 + rng() % 3000);
         {
@@ -164,7 +181,8 @@ TEST(EngineFuzz, BatchedFeedMatchesTheLongRoad)
         slow.Drain();
         fast.Term.BellCount.store(0);
         slow.Term.BellCount.store(0);
-        ASSERT_TRUE(fast.Term.Image1 == slow.Term.Image1) << "text layer differs after byte " << pos;
+        mapped = mapped || !fast.Term.RowsInOrder();
+        ASSERT_TRUE(InScreenOrder(fast.Term) == slow.Term.Image1) << "text layer differs after byte " << pos;
         ASSERT_TRUE(fast.Term.Image2 == slow.Term.Image2) << "graphics layer differs after byte " << pos;
         ASSERT_TRUE(fast.Term.TextShadow == slow.Term.TextShadow) << "text differs after byte " << pos;
         ASSERT_EQ(fast.Term.Cursor.CurCol, slow.Term.Cursor.CurCol) << pos;
@@ -177,6 +195,7 @@ TEST(EngineFuzz, BatchedFeedMatchesTheLongRoad)
         ASSERT_EQ(fast.Term.Vt.EscBuffer, slow.Term.Vt.EscBuffer) << pos;
         ASSERT_EQ(fast.Term.Gfx.Visible, slow.Term.Gfx.Visible) << pos;
     }
+    EXPECT_TRUE(mapped) << "the stream never left the rows out of order";
 }
 
 // Some fonts give cells whose glyphs spill far; drawing must still stay

@@ -69,6 +69,7 @@ TEST(TerminalArea, RepaintingTheDamageGivesTheFullPicture)
     TAreaRig rig;
     QImage screen = rig.Full();
     rig.Area.UpdateDamage(); // the first full picture covers what is pending
+    bool mapped = false;
 
     std::string lines;
     for (int i = 0; i < 40; ++i)
@@ -103,7 +104,14 @@ TEST(TerminalArea, RepaintingTheDamageGivesTheFullPicture)
         rig.PaintDamage(screen);
         const QImage full = rig.Full();
         ASSERT_EQ(screen, full) << "after " << name << ": first difference " << FirstDifference(screen, full);
+        // Painted through the row map, the picture is the one of the rows
+        // put in order.
+        mapped = mapped || !rig.Term.RowsInOrder();
+        rig.Term.PutRowsInOrder();
+        const QImage ordered = rig.Full();
+        ASSERT_EQ(full, ordered) << "after " << name << ": first difference " << FirstDifference(full, ordered);
     }
+    EXPECT_TRUE(mapped) << "no piece left the rows out of order";
     // A quiet tick asks for nothing.
     EXPECT_TRUE(rig.Area.UpdateDamage().isEmpty());
 }
