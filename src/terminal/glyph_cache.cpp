@@ -27,6 +27,7 @@ void TGlyphCache::Forget()
 {
     Faces.clear();
     Pool.clear();
+    CellBytes = 0;
     Shapes.assign(CellPixels * 8 * 256, 0);
     ShapeMade.assign(8 * 256, false);
     Scratch.assign(CellPixels, 0);
@@ -42,8 +43,14 @@ TGlyphCache::TFace& TGlyphCache::Face(int32_t Style, uint32_t Fg, uint32_t Bg)
         if (Faces.size() >= kMaxFaces && Faces.find(key) == Faces.end())
             Forget();
         auto [it, added] = Faces.try_emplace(key);
-        if (added)
+        if (added) {
             it->second.Slot.fill(kUnknown);
+            const size_t bytes = 256 * CellPixels * sizeof(uint32_t);
+            if (CellBytes + bytes <= kMaxCellBytes) {
+                it->second.Cells.resize(256 * CellPixels);
+                CellBytes += bytes;
+            }
+        }
         LastKey = key;
         LastFace = &it->second; // map nodes stay put when others are added
     }
@@ -113,18 +120,29 @@ void TGlyphCache::Draw(uint32_t* Dst, size_t Stride, int32_t Ch, int32_t Style, 
         face->Slot[static_cast<size_t>(Ch)] = slot;
     }
     const auto w = static_cast<size_t>(CellW);
+    const uint32_t* cell = nullptr;
     if (slot == kShaded) {
         const uint8_t* shape = Shape(Ch, Style);
         const uint32_t* shade = face->Shade.data();
-        for (int32_t y = 0; y < CellH; ++y) {
-            uint32_t* d = Dst + static_cast<size_t>(y) * Stride;
-            const uint8_t* s = shape + static_cast<size_t>(y) * w;
-            for (size_t x = 0; x < w; ++x)
-                d[x] = shade[s[x]];
+        if (face->Cells.empty()) {
+            for (int32_t y = 0; y < CellH; ++y) {
+                uint32_t* d = Dst + static_cast<size_t>(y) * Stride;
+                const uint8_t* s = shape + static_cast<size_t>(y) * w;
+                for (size_t x = 0; x < w; ++x)
+                    d[x] = shade[s[x]];
+            }
+            return;
         }
-        return;
+        uint32_t* kept = face->Cells.data() + static_cast<size_t>(Ch) * CellPixels;
+        if (!face->CellMade[static_cast<size_t>(Ch)]) {
+            for (size_t i = 0; i < CellPixels; ++i)
+                kept[i] = shade[shape[i]];
+            face->CellMade[static_cast<size_t>(Ch)] = true;
+        }
+        cell = kept;
+    } else {
+        cell = Pool.data() + static_cast<size_t>(slot) * CellPixels;
     }
-    const uint32_t* cell = Pool.data() + static_cast<size_t>(slot) * CellPixels;
     for (int32_t y = 0; y < CellH; ++y) {
         uint32_t* d = Dst + static_cast<size_t>(y) * Stride;
         const uint32_t* s = cell + static_cast<size_t>(y) * w;

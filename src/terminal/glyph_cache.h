@@ -13,6 +13,9 @@
 // shape's value to the colour QPainter gave that pixel. A cell is then drawn
 // through the table; a cell whose rendering the table does not reproduce
 // exactly (it is checked pixel by pixel when first rendered) is kept whole.
+// The first few colour pairs (plain text uses one or two) also keep each
+// cell they draw as shaded pixels, since copying a cell is several times
+// quicker than looking up each of its pixels.
 
 #include <QFont>
 
@@ -42,12 +45,19 @@ private:
         std::array<int32_t, 256> Slot;
         std::array<uint32_t, 256> Shade{};
         std::array<bool, 256> ShadeSet{};
+        // Shaded cells kept as pixels (256 cells, made as drawn), or empty
+        // when the budget for them is spent.
+        std::vector<uint32_t> Cells;
+        std::array<bool, 256> CellMade{};
     };
     // A stream that cycles through more cells or colour pairs than this
     // starts the cache afresh rather than let it grow (every palette pair in
     // every style at the default font stays well below it).
     static constexpr size_t kMaxPoolBytes = size_t{48} << 20;
     static constexpr size_t kMaxFaces = 4096;
+    // For the shaded cells kept as pixels: a few colour pairs at the
+    // default font, and little enough to stay in the processor's caches.
+    static constexpr size_t kMaxCellBytes = size_t{1} << 20;
 
     TFace& Face(int32_t Style, uint32_t Fg, uint32_t Bg);
     // Renders through QPainter into Out (CellW x CellH pixels).
@@ -65,6 +75,7 @@ private:
     size_t CellPixels = 0;
     std::unordered_map<uint64_t, TFace> Faces;
     std::vector<uint32_t> Pool;
+    size_t CellBytes = 0; // of all TFace::Cells
     // Shapes by Style * 256 + Ch: CellPixels values each, made when needed.
     std::vector<uint8_t> Shapes;
     std::vector<bool> ShapeMade;
