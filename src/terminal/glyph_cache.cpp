@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QString>
 
+#include <algorithm>
+
 void TGlyphCache::SetFont(const QFont& Font, int32_t W, int32_t H)
 {
     CellW = W;
@@ -30,6 +32,7 @@ void TGlyphCache::Forget()
     CellBytes = 0;
     Shapes.assign(CellPixels * 8 * 256, 0);
     ShapeMade.assign(8 * 256, false);
+    BlankRows.assign(8 * 256, 0);
     Scratch.assign(CellPixels, 0);
     LastKey = ~uint64_t{0};
     LastFace = nullptr;
@@ -77,6 +80,14 @@ const uint8_t* TGlyphCache::Shape(int32_t Ch, int32_t Style)
         Render(Scratch.data(), Ch, Style, 0xFFFFFF, 0);
         for (size_t i = 0; i < CellPixels; ++i)
             shape[i] = static_cast<uint8_t>(Scratch[i] >> 8); // green
+        uint64_t blank = 0;
+        const auto w = static_cast<size_t>(CellW);
+        for (int32_t y = 0; y < std::min(CellH, 64); ++y) {
+            const uint8_t* row = shape + static_cast<size_t>(y) * w;
+            if (std::all_of(row, row + w, [](uint8_t v) { return v == 0; }))
+                blank |= uint64_t{1} << y;
+        }
+        BlankRows[index] = blank;
         ShapeMade[index] = true;
     }
     return shape;
@@ -125,8 +136,13 @@ void TGlyphCache::Draw(uint32_t* Dst, size_t Stride, int32_t Ch, int32_t Style, 
         const uint8_t* shape = Shape(Ch, Style);
         const uint32_t* shade = face->Shade.data();
         if (face->Cells.empty()) {
+            const uint64_t blank = BlankRows[static_cast<size_t>(Style * 256 + Ch)];
             for (int32_t y = 0; y < CellH; ++y) {
                 uint32_t* d = Dst + static_cast<size_t>(y) * Stride;
+                if (y < 64 && (blank >> y & 1) != 0) {
+                    std::fill_n(d, w, shade[0]);
+                    continue;
+                }
                 const uint8_t* s = shape + static_cast<size_t>(y) * w;
                 for (size_t x = 0; x < w; ++x)
                     d[x] = shade[s[x]];

@@ -79,6 +79,9 @@ private:
     // Shapes by Style * 256 + Ch: CellPixels values each, made when needed.
     std::vector<uint8_t> Shapes;
     std::vector<bool> ShapeMade;
+    // By the same index: bit y set when row y (< 64) of the shape is empty,
+    // so the row is the background colour throughout.
+    std::vector<uint64_t> BlankRows;
     std::vector<uint32_t> Scratch;
     uint64_t LastKey = ~uint64_t{0};
     TFace* LastFace = nullptr;
