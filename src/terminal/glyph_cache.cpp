@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstring>
 
 void TGlyphCache::SetFont(const QFont& Font, int32_t W, int32_t H)
 {
@@ -159,10 +160,6 @@ void TGlyphCache::Draw(uint32_t* Dst, size_t Stride, int32_t Ch, int32_t Style, 
     } else {
         cell = Pool.data() + static_cast<size_t>(slot) * CellPixels;
     }
-    for (int32_t y = 0; y < CellH; ++y) {
-        uint32_t* d = Dst + static_cast<size_t>(y) * Stride;
-        const uint32_t* s = cell + static_cast<size_t>(y) * w;
-        for (size_t x = 0; x < w; ++x)
-            d[x] = s[x];
-    }
+    for (int32_t y = 0; y < CellH; ++y)
+        std::memcpy(Dst + static_cast<size_t>(y) * Stride, cell + static_cast<size_t>(y) * w, w * sizeof(uint32_t));
 }
