@@ -9,6 +9,7 @@
 #include "window/menu_logic.h"
 #include "window/palette_file.h"
 #include "window/receive_pump.h"
+#include "window/status_label.h"
 #include "window/status_line.h"
 #include "window/terminal_area.h"
 
@@ -133,7 +134,7 @@ void TForm1::CreateComponents()
     };
     StatusFontHeight = QFontMetrics(statusFont).height();
     for (const auto& l : labels) {
-        auto* label = new QLabel(QString::fromLatin1(l.Caption), this);
+        auto* label = new TStatusLabel(QString::fromLatin1(l.Caption), this);
         label->setObjectName(l.Name);
         label->setFont(statusFont);
         label->setAlignment(Qt::AlignCenter);
@@ -173,7 +174,7 @@ void TForm1::CreateComponents()
     Memo1->setEnabled(false);
     Memo1->hide();
 
-    VTcursor = new QLabel("_", Panel1);
+    VTcursor = new TStatusLabel("_", Panel1);
     VTcursor->setObjectName("VTcursor");
     VTcursor->setAutoFillBackground(true);
     // The cursor block sits over a cell; its mouse events are the terminal
@@ -305,8 +306,13 @@ void TForm1::LayoutForCell()
     VTcursor->resize(Term.CellW, Term.CellH);
     Bevel1->setGeometry(ToQRect(layout.Bevel1));
     QLabel* const labels[kStatusLabelCount] = {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8};
-    for (int32_t i = 0; i < kStatusLabelCount; ++i)
-        labels[i]->setGeometry(ToQRect(layout.StatusLabels[i]));
+    for (int32_t i = 0; i < kStatusLabelCount; ++i) {
+        // A fixed size: a new text then asks the form for no layout pass
+        // (nothing lays the labels out but this function).
+        const QRect box = ToQRect(layout.StatusLabels[i]);
+        labels[i]->setFixedSize(box.size());
+        labels[i]->move(box.topLeft());
+    }
     Shape1->setGeometry(ToQRect(layout.Shape1));
     Panel1->setGeometry(layout.Panel1.X, layout.Panel1.Y, layout.LayerWidth, layout.LayerHeight);
     Panel1->Image3Left = 0;

@@ -1,0 +1,62 @@
+#pragma once
+// A plain-text label that is painted more often than it changes (the status
+// line's lamps, the cursor block that moves with the cursor). A look (text,
+// size, font, colours) painted a second time is kept as the pixels QLabel
+// painted for it, and later repaints of that look copy them instead of
+// laying out and shaping the text again.
+//
+// It paints every pixel of its rectangle: its own background when it fills
+// it, else its parent's, which must then be a plain colour the parent fills
+// itself (the form's). So nothing behind it is painted when it changes.
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QLabel>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+class TStatusLabel : public QLabel {
+public:
+    explicit TStatusLabel(const QString& Text, QWidget* Parent = nullptr);
+
+    // Pictures made so far (for tests: a repaint that found one made none).
+    int32_t PicturesMade() const { return PictureCount; }
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+
+private:
+    // What a picture is painted from.
+    struct TLook {
+        QString Text;
+        QSize Size;
+        qreal Ratio = 0;
+        QFont Font;
+        QColor Background;
+        QColor Foreground;
+        bool Enabled = false;
+        Qt::Alignment Alignment;
+        bool operator==(const TLook&) const = default;
+    };
+    struct TPicture {
+        TLook Look;
+        QImage Pixels; // null: none
+    };
+    // The two last pictures: a lamp blinking between two colours finds both.
+    std::array<TPicture, 2> Pictures;
+    size_t NextPicture = 0;
+    // The looks last painted without a picture: a look painted twice gets
+    // one, a text shown once (a counter that moves on) never does.
+    std::array<std::optional<TLook>, 2> Painted;
+    size_t NextPainted = 0;
+    bool PictureQueued = false;
+    bool PaintingPicture = false;
+    int32_t PictureCount = 0;
+
+    TLook CurrentLook() const;
+    void MakePicture();
+};

@@ -1,0 +1,239 @@
+// A status label must show exactly what a plain QLabel shows in its place:
+// on its first paint of a look, on the repaint that makes the picture, on
+// the repaints that copy it, and after each change of text, colour, font or
+// size (a kept picture must never outlive what it was made from).
+
+#include "qt_test_app.h"
+#include "window/status_label.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new TQtAppEnvironment<QApplication>);
+
+constexpr QRgb kFormGrey = 0xC0C0C0;
+
+QFont StatusFont()
+{
+    QFont font("Monospace");
+    font.setPixelSize(11);
+    font.setStyleHint(QFont::TypeWriter);
+    return font;
+}
+
+// Colours as the form sets them: -1 leaves the form's grey showing.
+void SetColour(QLabel& Label, int64_t Colour)
+{
+    if (Colour < 0) {
+        Label.setAutoFillBackground(false);
+        return;
+    }
+    QPalette pal = Label.palette();
+    pal.setColor(QPalette::Window, QColor::fromRgb(static_cast<QRgb>(Colour)));
+    Label.setPalette(pal);
+    Label.setAutoFillBackground(true);
+}
+
+// A form-like parent (a plain grey it fills itself) with one label on it,
+// set up as the window sets up its status labels.
+struct TSide {
+    explicit TSide(QLabel* L) : Label(L)
+    {
+        QPalette pal = Form.palette();
+        pal.setColor(QPalette::Window, QColor::fromRgb(kFormGrey));
+        Form.setPalette(pal);
+        Form.setAutoFillBackground(true);
+        Form.resize(200, 40);
+        Label->setParent(&Form);
+        Label->setFont(StatusFont());
+        Label->setAlignment(Qt::AlignCenter);
+        Label->setTextFormat(Qt::PlainText);
+        QPalette text = Label->palette();
+        text.setColor(QPalette::WindowText, Qt::black);
+        Label->setPalette(text);
+    }
+
+    // The form's pixels, the label with them, and the events its paint
+    // queued (a picture is made there).
+    QImage Paint()
+    {
+        QImage image(Form.size(), QImage::Format_RGB32);
+        image.fill(0x123456);
+        Form.render(&image);
+        QCoreApplication::processEvents();
+        return image;
+    }
+
+    QWidget Form;
+    QLabel* Label;
+};
+
+std::string FirstDifference(const QImage& A, const QImage& B)
+{
+    if (A.size() != B.size())
+        return "sizes differ";
+    for (int y = 0; y < A.height(); ++y)
+        for (int x = 0; x < A.width(); ++x)
+            if (A.pixel(x, y) != B.pixel(x, y))
+                return "at " + std::to_string(x) + "," + std::to_string(y) + ": " +
+                       std::to_string(A.pixel(x, y) & 0xFFFFFF) + " instead of " +
+                       std::to_string(B.pixel(x, y) & 0xFFFFFF);
+    return {};
+}
+
+struct TLabels {
+    TLabels() : Plain(new QLabel), Ours(new TStatusLabel(QString())), PlainSide(Plain), OursSide(Ours) {}
+
+    void Apply(const std::function<void(QLabel&)>& Change)
+    {
+        Change(*Plain);
+        Change(*Ours);
+    }
+
+    // Paints both three times (a look's first paint, the repaint that asks
+    // for its picture, a repaint from the picture) and compares each.
+    void ExpectSame(const std::string& What)
+    {
+        for (int paint = 1; paint <= 3; ++paint) {
+            const QImage expected = PlainSide.Paint();
+            const QImage got = OursSide.Paint();
+            EXPECT_EQ(FirstDifference(got, expected), "") << What << ", paint " << paint;
+        }
+    }
+
+    QLabel* Plain;
+    TStatusLabel* Ours;
+    TSide PlainSide;
+    TSide OursSide;
+};
+
+struct TStatusCase {
+    const char* Text;
+    int Width;
+    int64_t Colour; // -1: none
+};
+
+TEST(StatusLabel, PaintsTheStatusTextsAsQLabelDoes)
+{
+    const TStatusCase cases[] = {
+        {"0A row=24 col=01 key=00", 161, -1},
+        {"41 row=05 col=12 key=61", 161, -1},
+        {"00.0s", 35, -1},
+        {"07.3s", 35, 0x00FFFF},
+        {" >1h ", 35, 0xFFFF00},
+        {"05%", 35, 0x808080},
+        {"99%", 35, 0xFF0000},
+        {"online", 65, 0x00FF00},
+        {"online", 65, 0xFFFF00},
+        {"logging", 65, 0x00FFFF},
+        {"[000000]", 65, 0xFFFF00},
+        {"[012345]", 65, -1},
+        {"dtr rts cts dsr", 105, -1},
+        {"DTR RTS CTS DSR", 105, 0x808080},
+        {"too long a text for so narrow a label", 35, 0x00FF00},
+        {"", 65, 0x00FF00},
+    };
+    const int height = QFontMetrics(StatusFont()).height();
+    for (const TStatusCase& c : cases) {
+        TLabels labels;
+        labels.Apply([&](QLabel& L) {
+            L.setGeometry(2, 2, c.Width, height);
+            L.setText(QString::fromLatin1(c.Text));
+            SetColour(L, c.Colour);
+        });
+        labels.ExpectSame(std::string("\"") + c.Text + "\" on " + std::to_string(c.Colour));
+        EXPECT_EQ(labels.Ours->PicturesMade(), 1) << c.Text;
+    }
+}
+
+// Each change after a picture was made: the next paints show the change.
+TEST(StatusLabel, NoPictureOutlivesWhatItWasMadeFrom)
+{
+    const int height = QFontMetrics(StatusFont()).height();
+    TLabels labels;
+    labels.Apply([&](QLabel& L) {
+        L.setGeometry(2, 2, 65, height);
+        L.setText("online");
+        SetColour(L, 0x00FF00);
+    });
+    labels.ExpectSame("first look");
+    struct TStep {
+        const char* Name;
+        std::function<void(QLabel&)> Change;
+    };
+    const std::vector<TStep> steps = {
+        {"lamp yellow", [](QLabel& L) { SetColour(L, 0xFFFF00); }},
+        {"lamp green again", [](QLabel& L) { SetColour(L, 0x00FF00); }},
+        {"lamp yellow again", [](QLabel& L) { SetColour(L, 0xFFFF00); }},
+        {"no colour", [](QLabel& L) { SetColour(L, -1); }},
+        {"new text", [](QLabel& L) { L.setText("logging"); }},
+        {"black text turns blue",
+         [](QLabel& L) {
+             QPalette pal = L.palette();
+             pal.setColor(QPalette::WindowText, Qt::blue);
+             L.setPalette(pal);
+         }},
+        {"wider", [&](QLabel& L) { L.setGeometry(2, 2, 105, height); }},
+        {"bigger font",
+         [](QLabel& L) {
+             QFont font = StatusFont();
+             font.setPixelSize(14);
+             L.setFont(font);
+         }},
+        {"left aligned", [](QLabel& L) { L.setAlignment(Qt::AlignLeft | Qt::AlignVCenter); }},
+        {"disabled", [](QLabel& L) { L.setEnabled(false); }},
+    };
+    for (const TStep& step : steps) {
+        labels.Apply(step.Change);
+        labels.ExpectSame(step.Name);
+    }
+    // The form's grey shows through a label without a colour: a new grey
+    // shows too.
+    for (TSide* side : {&labels.PlainSide, &labels.OursSide}) {
+        QPalette pal = side->Form.palette();
+        pal.setColor(QPalette::Window, QColor(0x40, 0x50, 0x60));
+        side->Form.setPalette(pal);
+    }
+    labels.ExpectSame("the form turns blue-grey");
+}
+
+// The cursor block: "_" in the screen font, coloured as its background,
+// moved from cell to cell; each place shows the block QLabel paints.
+TEST(StatusLabel, PaintsTheCursorBlockAsQLabelDoes)
+{
+    TLabels labels;
+    labels.Apply([](QLabel& L) {
+        QFont font("Monospace");
+        font.setPixelSize(16);
+        font.setStyleHint(QFont::TypeWriter);
+        L.setFont(font);
+        L.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        L.setText("_");
+        L.resize(10, 19);
+        QPalette pal = L.palette();
+        pal.setColor(QPalette::Window, Qt::red);
+        pal.setColor(QPalette::WindowText, Qt::red);
+        L.setPalette(pal);
+        L.setAutoFillBackground(true);
+    });
+    for (int cell = 0; cell < 4; ++cell) {
+        labels.Apply([&](QLabel& L) { L.move(10 * cell, 5); });
+        labels.ExpectSame("cell " + std::to_string(cell));
+    }
+    EXPECT_EQ(labels.Ours->PicturesMade(), 1);
+}
+
+} // namespace
