@@ -35,6 +35,8 @@ public:
         SwallowLF = false;
         return true;
     }
+    // A command is being collected: no byte passes unchanged.
+    bool Collecting() const { return InGfxCommand; }
 
     void GfxClear(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
     void GfxInk(int32_t R, int32_t G, int32_t B, int32_t Width);

@@ -12,6 +12,8 @@ namespace {
 constexpr uint8_t kEnq = 5;
 constexpr char kAck[] = "\x06";
 constexpr size_t kWatchKeep = 31;
+// Printable bytes shown between two readings of the clock at most.
+constexpr int32_t kPlainRun = 32;
 
 } // namespace
 
@@ -33,15 +35,26 @@ int32_t PumpReceived(TSerialLink& Link, TTerminal& Term, const TPasteState& Past
         TTerminal& Term;
         ~TFedTickClear() { Term.FedTick = 0; }
     } fedTickClear{Term};
+    // Reading the clock costs more than showing a printable byte, so a run
+    // of them shares one reading: at most kPlainRun of them, a few dozen
+    // nanoseconds each, go by on a reading. Every other byte gets a reading
+    // of its own, and with it the byte that completes an escape sequence.
+    TTick now = 0;
+    int32_t plainRun = kPlainRun; // the first byte reads the clock
     for (;;) {
-        const TTick now = Clock.Now();
-        if (static_cast<int64_t>(now - TickStart) >= BudgetMs)
-            break;
         // Tail is read afresh each time: handling a byte may discard the ring.
         const int32_t tail = ring.Tail.load(std::memory_order_relaxed);
         if (ring.Head.load(std::memory_order_acquire) == tail)
             break;
         const uint8_t b = ring.Data[tail];
+        const bool plain = b >= 32 && b < 127 && !Term.Vt.InEscape && !Term.Gfx.Collecting();
+        if (!plain || plainRun >= kPlainRun) {
+            now = Clock.Now();
+            plainRun = 0;
+        }
+        ++plainRun;
+        if (static_cast<int64_t>(now - TickStart) >= BudgetMs)
+            break;
         ring.Tail.store(TRxRing::Next(tail), std::memory_order_release);
         ++taken;
         if (b == kEnq) {

@@ -510,6 +510,40 @@ TEST(MainLoopTick, ASequenceThePumpExecutesIsStampedOnTheRealClock)
     EXPECT_EQ(rig.Row(1), "XY");
 }
 
+// A run of printable bytes shares one reading of the clock, so the pump may
+// take a few of them after its budget ran out; any other byte reads the
+// clock itself and is not taken then.
+TEST(MainLoopTick, ThePumpStopsSoonAfterItsBudget)
+{
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+        int32_t MinTaken, MaxTaken;
+    };
+    std::string sgr;
+    for (int i = 0; i < 200; ++i)
+        sgr += "\x1b[1m";
+    const TCase cases[] = {
+        {"printable text", std::string(5000, 'x'), 2, 64},
+        {"escape sequences", sgr, 2, 2},
+        {"line ends", std::string(5000, '\n'), 2, 2},
+    };
+    for (const TCase& c : cases) {
+        TFormRig rig;
+        TForm1& f = *rig.Form;
+        // The budget runs out at the third reading.
+        struct TClockRunningOut : TClock {
+            mutable int32_t Reads = 0;
+            TTick Now() const override { return ++Reads > 2 ? 1000 : 0; }
+        } clock;
+        rig.Receive(c.Bytes);
+        const int32_t taken = PumpReceived(f.Link, f.Term, f.PasteState, 0, kPumpBudgetMs, {}, clock);
+        EXPECT_GE(taken, c.MinTaken) << c.Name;
+        EXPECT_LE(taken, c.MaxTaken) << c.Name;
+        EXPECT_EQ(f.Link.RxRing.Waiting(), static_cast<int32_t>(c.Bytes.size()) - taken) << c.Name;
+    }
+}
+
 TEST(MainLoopTick, HoldLeavesTheRingAloneWhileTheStatusLineFollowsIt)
 {
     TFormRig rig;
