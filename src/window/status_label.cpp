@@ -2,6 +2,8 @@
 
 #include <QBackingStore>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 
 #include <algorithm>
@@ -25,24 +27,73 @@ TStatusLabel::TLook TStatusLabel::CurrentLook() const
     look.Foreground = palette().color(foregroundRole());
     look.Enabled = isEnabled();
     look.Alignment = alignment();
+    look.Contents = contentsRect();
+    look.Frame = frameStyle();
+    look.Margin = margin();
+    look.Indent = indent();
+    look.WordWrap = wordWrap();
     return look;
+}
+
+bool TStatusLabel::DrawnAsPlainText() const
+{
+    // What QLabel paints with one call of the style's drawItemText: plain
+    // text, no text control, no shortcut, no pixmap, no style sheet.
+    return textFormat() == Qt::PlainText &&
+           !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)) &&
+           !buddy() && pixmap().isNull() && !style()->inherits("QStyleSheetStyle");
+}
+
+void TStatusLabel::DrawText(QPainter& Painter)
+{
+    // QLabel's own steps for plain text, on the painter already open.
+    if (frameShape() != QFrame::NoFrame)
+        drawFrame(&Painter);
+    QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const Qt::Alignment align = QStyle::visualAlignment(direction, alignment());
+    int indentBy = indent();
+    if (indentBy < 0 && frameWidth())
+        indentBy = fontMetrics().horizontalAdvance(u'x') / 2 - margin();
+    if (indentBy > 0) {
+        if (align & Qt::AlignLeft)
+            area.setLeft(area.left() + indentBy);
+        if (align & Qt::AlignRight)
+            area.setRight(area.right() - indentBy);
+        if (align & Qt::AlignTop)
+            area.setTop(area.top() + indentBy);
+        if (align & Qt::AlignBottom)
+            area.setBottom(area.bottom() - indentBy);
+    }
+    QStyleOption option;
+    option.initFrom(this);
+    const int flags = int(align) | Qt::TextExpandTabs | (wordWrap() ? Qt::TextWordWrap : 0) |
+                      (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+    style()->drawItemText(&Painter, area, flags, option.palette, isEnabled(), text(), foregroundRole());
 }
 
 void TStatusLabel::paintEvent(QPaintEvent* Event)
 {
-    if (PaintingPicture) {
-        QLabel::paintEvent(Event);
-        return;
-    }
     const TLook look = CurrentLook();
-    for (const TPicture& picture : Pictures) {
-        if (!picture.Pixels.isNull() && picture.Look == look) {
-            QPainter(this).drawImage(0, 0, picture.Pixels);
-            return;
+    if (!PaintingPicture) {
+        for (const TPicture& picture : Pictures) {
+            if (!picture.Pixels.isNull() && picture.Look == look) {
+                QPainter(this).drawImage(0, 0, picture.Pixels);
+                return;
+            }
         }
     }
-    QPainter(this).fillRect(rect(), look.Background);
-    QLabel::paintEvent(Event);
+    if (DrawnAsPlainText()) {
+        // One painter for the background and the text.
+        QPainter painter(this);
+        painter.fillRect(rect(), look.Background);
+        DrawText(painter);
+    } else {
+        QPainter(this).fillRect(rect(), look.Background);
+        QLabel::paintEvent(Event);
+    }
+    if (PaintingPicture)
+        return;
     // A picture can only be made outside a paint event (render() takes over
     // the painter's redirection), so the second paint of a look asks for it.
     const bool again = std::find(Painted.begin(), Painted.end(), look) != Painted.end();
@@ -60,10 +111,10 @@ void TStatusLabel::MakePicture()
     PictureQueued = false;
     if (size().isEmpty())
         return;
-    // The pixels QLabel paints on the window, made by QLabel itself through
+    // The pixels paintEvent paints on the window, painted by it through
     // render(): a widget's painter, so the text is antialiased as on the
-    // window (subpixel where the desktop asks), over the same background, in
-    // the window's own pixel format.
+    // window (subpixel where the desktop asks), in the window's own pixel
+    // format.
     QImage::Format format = QImage::Format_RGB32;
     if (QBackingStore* store = window()->backingStore()) {
         QPaintDevice* device = store->paintDevice();
@@ -75,7 +126,6 @@ void TStatusLabel::MakePicture()
     picture.Look = CurrentLook();
     picture.Pixels = QImage(size() * picture.Look.Ratio, format);
     picture.Pixels.setDevicePixelRatio(picture.Look.Ratio);
-    picture.Pixels.fill(picture.Look.Background);
     PaintingPicture = true;
     render(&picture.Pixels, QPoint(), QRegion(), {});
     PaintingPicture = false;

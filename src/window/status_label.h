@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QString>
 
+class QPainter;
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -30,7 +32,7 @@ protected:
     void paintEvent(QPaintEvent* Event) override;
 
 private:
-    // What a picture is painted from.
+    // Everything a picture is painted from.
     struct TLook {
         QString Text;
         QSize Size;
@@ -40,6 +42,11 @@ private:
         QColor Foreground;
         bool Enabled = false;
         Qt::Alignment Alignment;
+        QRect Contents; // after the frame and the contents margins
+        int32_t Frame = 0;
+        int32_t Margin = 0;
+        int32_t Indent = 0;
+        bool WordWrap = false;
         bool operator==(const TLook&) const = default;
     };
     struct TPicture {
@@ -58,5 +65,7 @@ private:
     int32_t PictureCount = 0;
 
     TLook CurrentLook() const;
+    bool DrawnAsPlainText() const;
+    void DrawText(QPainter& Painter);
     void MakePicture();
 };

@@ -194,6 +194,25 @@ TEST(StatusLabel, NoPictureOutlivesWhatItWasMadeFrom)
              L.setFont(font);
          }},
         {"left aligned", [](QLabel& L) { L.setAlignment(Qt::AlignLeft | Qt::AlignVCenter); }},
+        {"taller", [&](QLabel& L) { L.setGeometry(2, 2, 105, 3 * height); }},
+        {"a tab", [](QLabel& L) { L.setText("a\tb"); }},
+        {"right to left", [](QLabel& L) { L.setText(QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD 12")); }},
+        {"right aligned, indented",
+         [](QLabel& L) {
+             L.setAlignment(Qt::AlignRight | Qt::AlignTop);
+             L.setIndent(7);
+         }},
+        {"margin", [](QLabel& L) { L.setMargin(3); }},
+        {"framed",
+         [](QLabel& L) {
+             L.setIndent(-1);
+             L.setFrameStyle(QFrame::Box | QFrame::Plain);
+         }},
+        {"word wrap",
+         [](QLabel& L) {
+             L.setText("two words");
+             L.setWordWrap(true);
+         }},
         {"disabled", [](QLabel& L) { L.setEnabled(false); }},
     };
     for (const TStep& step : steps) {
