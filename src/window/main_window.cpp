@@ -174,6 +174,7 @@ void TForm1::CreateComponents()
     Memo1->setEnabled(false);
     Memo1->hide();
 
+    // Repainted at every move of the cursor, with the same look.
     VTcursor = new TStatusLabel("_", Panel1);
     VTcursor->setObjectName("VTcursor");
     VTcursor->setAutoFillBackground(true);

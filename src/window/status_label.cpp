@@ -24,6 +24,7 @@ TStatusLabel::TLook TStatusLabel::CurrentLook() const
     look.Font = font();
     const QWidget* under = autoFillBackground() || !parentWidget() ? this : parentWidget();
     look.Background = under->palette().color(under->backgroundRole());
+    look.Palette = palette();
     look.Foreground = palette().color(foregroundRole());
     look.Enabled = isEnabled();
     look.Alignment = alignment();

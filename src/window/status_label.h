@@ -1,9 +1,9 @@
 #pragma once
 // A plain-text label that is painted more often than it changes (the status
-// line's lamps, the cursor block that moves with the cursor). A look (text,
-// size, font, colours) painted a second time is kept as the pixels QLabel
-// painted for it, and later repaints of that look copy them instead of
-// laying out and shaping the text again.
+// line's lamps, the cursor block that moves with the cursor). It paints the
+// pixels QLabel paints; a look (text, size, font, colours) painted a second
+// time is kept as those pixels, and later repaints of that look copy them
+// instead of laying out and shaping the text again.
 //
 // It paints every pixel of its rectangle: its own background when it fills
 // it, else its parent's, which must then be a plain colour the parent fills
@@ -13,13 +13,14 @@
 #include <QFont>
 #include <QImage>
 #include <QLabel>
+#include <QPalette>
 #include <QString>
-
-class QPainter;
 
 #include <array>
 #include <cstdint>
 #include <optional>
+
+class QPainter;
 
 class TStatusLabel : public QLabel {
 public:
@@ -38,8 +39,9 @@ private:
         QSize Size;
         qreal Ratio = 0;
         QFont Font;
+        QPalette Palette; // the frame's colours too
         QColor Background;
-        QColor Foreground;
+        QColor Foreground; // as drawn: the colour group of the widget's state
         bool Enabled = false;
         Qt::Alignment Alignment;
         QRect Contents; // after the frame and the contents margins
