@@ -17,32 +17,35 @@ TStatusLabel::TStatusLabel(const QString& Text, QWidget* Parent) : QLabel(Text, 
 
 TStatusLabel::TLook TStatusLabel::CurrentLook() const
 {
-    TLook look;
-    look.Text = text();
-    look.Size = size();
-    look.Ratio = devicePixelRatio();
-    look.Font = font();
     const QWidget* under = autoFillBackground() || !parentWidget() ? this : parentWidget();
-    look.Background = under->palette().color(under->backgroundRole());
-    look.Palette = palette();
-    look.Foreground = palette().color(foregroundRole());
-    look.Enabled = isEnabled();
-    look.Alignment = alignment();
-    look.Contents = contentsRect();
-    look.Frame = frameStyle();
-    look.Margin = margin();
-    look.Indent = indent();
-    look.WordWrap = wordWrap();
-    return look;
+    const QPalette& own = palette();
+    return TLook{text(),
+                 size(),
+                 under->palette().color(under->backgroundRole()),
+                 own.color(foregroundRole()),
+                 font(),
+                 isEnabled(),
+                 alignment(),
+                 contentsRect(),
+                 frameStyle(),
+                 margin(),
+                 indent(),
+                 wordWrap(),
+                 own};
 }
 
-bool TStatusLabel::DrawnAsPlainText() const
+bool TStatusLabel::DrawnAsPlainText()
 {
     // What QLabel paints with one call of the style's drawItemText: plain
-    // text, no text control, no shortcut, no pixmap, no style sheet.
+    // text, no text control, no shortcut, no pixmap (a label shows a pixmap
+    // only without text), no style sheet.
+    if (style() != CheckedStyle) {
+        CheckedStyle = style();
+        StyleSheeted = CheckedStyle->inherits("QStyleSheetStyle");
+    }
     return textFormat() == Qt::PlainText &&
            !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)) &&
-           !buddy() && pixmap().isNull() && !style()->inherits("QStyleSheetStyle");
+           !buddy() && !StyleSheeted && (!text().isEmpty() || pixmap().isNull());
 }
 
 void TStatusLabel::DrawText(QPainter& Painter)
@@ -76,22 +79,26 @@ void TStatusLabel::DrawText(QPainter& Painter)
 void TStatusLabel::paintEvent(QPaintEvent* Event)
 {
     const TLook look = CurrentLook();
+    if (!DrawnAsPlainText()) {
+        // QLabel paints it over the background; nothing is kept, as the
+        // look does not hold all it is painted from (a pixmap, rich text).
+        QPainter(this).fillRect(rect(), look.Background);
+        QLabel::paintEvent(Event);
+        return;
+    }
     if (!PaintingPicture) {
         for (const TPicture& picture : Pictures) {
-            if (!picture.Pixels.isNull() && picture.Look == look) {
+            if (!picture.Pixels.isNull() && picture.Look == look && picture.Ratio == devicePixelRatio()) {
                 QPainter(this).drawImage(0, 0, picture.Pixels);
                 return;
             }
         }
     }
-    if (DrawnAsPlainText()) {
+    {
         // One painter for the background and the text.
         QPainter painter(this);
         painter.fillRect(rect(), look.Background);
         DrawText(painter);
-    } else {
-        QPainter(this).fillRect(rect(), look.Background);
-        QLabel::paintEvent(Event);
     }
     if (PaintingPicture)
         return;
@@ -110,7 +117,7 @@ void TStatusLabel::paintEvent(QPaintEvent* Event)
 void TStatusLabel::MakePicture()
 {
     PictureQueued = false;
-    if (size().isEmpty())
+    if (size().isEmpty() || !DrawnAsPlainText())
         return;
     // The pixels paintEvent paints on the window, painted by it through
     // render(): a widget's painter, so the text is antialiased as on the
@@ -125,8 +132,9 @@ void TStatusLabel::MakePicture()
     TPicture& picture = Pictures[NextPicture];
     NextPicture = (NextPicture + 1) % Pictures.size();
     picture.Look = CurrentLook();
-    picture.Pixels = QImage(size() * picture.Look.Ratio, format);
-    picture.Pixels.setDevicePixelRatio(picture.Look.Ratio);
+    picture.Ratio = devicePixelRatio();
+    picture.Pixels = QImage(size() * picture.Ratio, format);
+    picture.Pixels.setDevicePixelRatio(picture.Ratio);
     PaintingPicture = true;
     render(&picture.Pixels, QPoint(), QRegion(), {});
     PaintingPicture = false;

@@ -21,6 +21,7 @@
 #include <optional>
 
 class QPainter;
+class QStyle;
 
 class TStatusLabel : public QLabel {
 public:
@@ -33,15 +34,14 @@ protected:
     void paintEvent(QPaintEvent* Event) override;
 
 private:
-    // Everything a picture is painted from.
+    // Everything a picture is painted from but the pixel ratio (rarely read:
+    // asking the screen for it costs more than the rest).
     struct TLook {
         QString Text;
         QSize Size;
-        qreal Ratio = 0;
-        QFont Font;
-        QPalette Palette; // the frame's colours too
         QColor Background;
         QColor Foreground; // as drawn: the colour group of the widget's state
+        QFont Font;
         bool Enabled = false;
         Qt::Alignment Alignment;
         QRect Contents; // after the frame and the contents margins
@@ -49,10 +49,12 @@ private:
         int32_t Margin = 0;
         int32_t Indent = 0;
         bool WordWrap = false;
+        QPalette Palette; // the frame's colours too
         bool operator==(const TLook&) const = default;
     };
     struct TPicture {
         TLook Look;
+        qreal Ratio = 0;
         QImage Pixels; // null: none
     };
     // The two last pictures: a lamp blinking between two colours finds both.
@@ -65,9 +67,12 @@ private:
     bool PictureQueued = false;
     bool PaintingPicture = false;
     int32_t PictureCount = 0;
+    // Whether the style is a style sheet's, for the style last seen.
+    const QStyle* CheckedStyle = nullptr;
+    bool StyleSheeted = false;
 
     TLook CurrentLook() const;
-    bool DrawnAsPlainText() const;
+    bool DrawnAsPlainText();
     void DrawText(QPainter& Painter);
     void MakePicture();
 };

@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -213,6 +214,13 @@ TEST(StatusLabel, NoPictureOutlivesWhatItWasMadeFrom)
              L.setText("two words");
              L.setWordWrap(true);
          }},
+        {"a pixmap instead of text",
+         [](QLabel& L) {
+             QPixmap square(8, 8);
+             square.fill(Qt::magenta);
+             L.setPixmap(square);
+         }},
+        {"text again", [](QLabel& L) { L.setText("online"); }},
         {"disabled", [](QLabel& L) { L.setEnabled(false); }},
     };
     for (const TStep& step : steps) {
