@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -37,13 +38,15 @@ TStatusLabel::TLook TStatusLabel::CurrentLook() const
 bool TStatusLabel::DrawnAsPlainText()
 {
     // What QLabel paints with one call of the style's drawItemText: plain
-    // text, no text control, no shortcut, no pixmap (a label shows a pixmap
+    // text (also automatic text that does not look like rich text), no text control, no shortcut, no pixmap (a label shows a pixmap
     // only without text), no style sheet.
     if (style() != CheckedStyle) {
         CheckedStyle = style();
         StyleSheeted = CheckedStyle->inherits("QStyleSheetStyle");
     }
-    return textFormat() == Qt::PlainText &&
+    const bool plain =
+        textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(text()));
+    return plain &&
            !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)) &&
            !buddy() && !StyleSheeted && (!text().isEmpty() || pixmap().isNull());
 }

@@ -221,6 +221,9 @@ TEST(StatusLabel, NoPictureOutlivesWhatItWasMadeFrom)
              L.setPixmap(square);
          }},
         {"text again", [](QLabel& L) { L.setText("online"); }},
+        {"automatic format, plain text", [](QLabel& L) { L.setTextFormat(Qt::AutoText); }},
+        {"automatic format, rich text", [](QLabel& L) { L.setText("<b>on</b>line"); }},
+        {"plain text again", [](QLabel& L) { L.setText("online"); }},
         {"disabled", [](QLabel& L) { L.setEnabled(false); }},
     };
     for (const TStep& step : steps) {
@@ -248,6 +251,7 @@ TEST(StatusLabel, PaintsTheCursorBlockAsQLabelDoes)
         font.setStyleHint(QFont::TypeWriter);
         L.setFont(font);
         L.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        L.setTextFormat(Qt::AutoText); // as the window leaves it
         L.setText("_");
         L.resize(10, 19);
         QPalette pal = L.palette();
