@@ -174,7 +174,8 @@ void TForm1::CreateComponents()
     Memo1->setEnabled(false);
     Memo1->hide();
 
-    // Repainted at every move of the cursor, with the same look.
+    // Moved at every move of the cursor: it paints its own block, so the
+    // move repaints nothing under it but the cell it leaves.
     VTcursor = new TStatusLabel("_", Panel1);
     VTcursor->setObjectName("VTcursor");
     VTcursor->setAutoFillBackground(true);

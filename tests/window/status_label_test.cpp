@@ -1,13 +1,12 @@
-// A status label must show exactly what a plain QLabel shows in its place:
-// on its first paint of a look, on the repaint that makes the picture, on
-// the repaints that copy it, and after each change of text, colour, font or
-// size (a kept picture must never outlive what it was made from).
+// A status label paints its own background, so that nothing behind it is
+// repainted; it must still show exactly what a plain QLabel shows in its
+// place, with and without a colour of its own, and after each change of
+// text, colour, font or size.
 
 #include "qt_test_app.h"
 #include "window/status_label.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
@@ -67,14 +66,12 @@ struct TSide {
         Label->setPalette(text);
     }
 
-    // The form's pixels, the label with them, and the events its paint
-    // queued (a picture is made there).
+    // The form's pixels, the label with them.
     QImage Paint()
     {
         QImage image(Form.size(), QImage::Format_RGB32);
         image.fill(0x123456);
         Form.render(&image);
-        QCoreApplication::processEvents();
         return image;
     }
 
@@ -104,15 +101,9 @@ struct TLabels {
         Change(*Ours);
     }
 
-    // Paints both three times (a look's first paint, the repaint that asks
-    // for its picture, a repaint from the picture) and compares each.
     void ExpectSame(const std::string& What)
     {
-        for (int paint = 1; paint <= 3; ++paint) {
-            const QImage expected = PlainSide.Paint();
-            const QImage got = OursSide.Paint();
-            EXPECT_EQ(FirstDifference(got, expected), "") << What << ", paint " << paint;
-        }
+        EXPECT_EQ(FirstDifference(OursSide.Paint(), PlainSide.Paint()), "") << What;
     }
 
     QLabel* Plain;
@@ -156,12 +147,11 @@ TEST(StatusLabel, PaintsTheStatusTextsAsQLabelDoes)
             SetColour(L, c.Colour);
         });
         labels.ExpectSame(std::string("\"") + c.Text + "\" on " + std::to_string(c.Colour));
-        EXPECT_EQ(labels.Ours->PicturesMade(), 1) << c.Text;
     }
 }
 
-// Each change after a picture was made: the next paints show the change.
-TEST(StatusLabel, NoPictureOutlivesWhatItWasMadeFrom)
+// Each change shows as QLabel shows it.
+TEST(StatusLabel, FollowsEachChangeAsQLabelDoes)
 {
     const int height = QFontMetrics(StatusFont()).height();
     TLabels labels;
@@ -264,7 +254,6 @@ TEST(StatusLabel, PaintsTheCursorBlockAsQLabelDoes)
         labels.Apply([&](QLabel& L) { L.move(10 * cell, 5); });
         labels.ExpectSame("cell " + std::to_string(cell));
     }
-    EXPECT_EQ(labels.Ours->PicturesMade(), 1);
 }
 
 } // namespace
