@@ -94,11 +94,11 @@ public:
     // cells drawn are noted on their row, rows cleared whole are noted as to
     // be filled, and scrolls of whole rows only renumber the rows; at
     // EndBatch each row is filled, its cells drawn and the rows put in
-    // order, once, or earlier for a row that another operation needs the
-    // pixels of. A cell drawn over or scrolled away before then never costs
-    // pixels. TextShadow and the cursor are always current; Image1 may lag
-    // behind only while a batch is open, so read it outside one. Batches
-    // nest.
+    // order (unless KeepRowMap), once, or earlier for a row that another
+    // operation needs the pixels of. A cell drawn over or scrolled away
+    // before then never costs pixels. TextShadow and the cursor are always
+    // current; Image1 may lag behind only while a batch is open, so read it
+    // outside one. Batches nest.
     void BeginBatch() { ++BatchDepth; }
     void EndBatch();
 
@@ -137,8 +137,8 @@ public:
     // through VTInterpret, GfxInterpret and PutChar.
     void Feed(uint8_t Ch);
     // The monotonic clock's reading for the byte being fed, when the feeder
-    // already has one (the receive pump reads the clock before every byte
-    // for its budget): an executed escape sequence stamps Link.LastEscTick
+    // already has one (the receive pump reads the clock for its budget
+    // before every byte but plain text): an executed escape sequence stamps Link.LastEscTick
     // with it instead of reading the clock again, which is a noticeable
     // share of the work on colourful text. 0: the interpreter reads the
     // clock itself. Feeders that set it clear it when they are done.

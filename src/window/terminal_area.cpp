@@ -2,11 +2,11 @@
 
 #include "terminal/terminal.h"
 
-#include <algorithm>
-
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 TTerminalArea::TTerminalArea(TTerminal& Term, QWidget* Parent) : QWidget(Parent), Term(Term)
 {
