@@ -174,11 +174,8 @@ void TForm1::CreateComponents()
     Memo1->setEnabled(false);
     Memo1->hide();
 
-    // Moved at every move of the cursor: it paints its own block, so the
-    // move repaints nothing under it but the cell it leaves.
-    VTcursor = new TStatusLabel("_", Panel1);
+    VTcursor = new TCursorBlock("_", Panel1);
     VTcursor->setObjectName("VTcursor");
-    VTcursor->setAutoFillBackground(true);
     // The cursor block sits over a cell; its mouse events are the terminal
     // area's, told apart by their sender.
     VTcursor->installEventFilter(Panel1);

@@ -52,7 +52,7 @@ bool IsOpaqueChild(const QWidget& Child)
 void TTerminalArea::paintEvent(QPaintEvent* Event)
 {
     // QPainter copies an image row by row under a clip of one rectangle;
-    // under a clip of several (the update region, less the cursor block) it
+    // under a clip of several (the update region, less an opaque child) it
     // blends span by span and hands the spans to worker threads, which costs
     // several times more. So the region is painted one rectangle at a time,
     // without the opaque children that Qt paints over it anyway.

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef KOLVANE_EXE
@@ -250,6 +252,26 @@ TEST_F(EndToEnd, ASessionWithTheDevice)
     for (int col = 0; col < 5; ++col)
         EXPECT_TRUE(AnyPixel(shot, QRect(hello.x() + col * cellW, hello.y(), cellW, cellH), lit)) << "cell " << col;
     EXPECT_FALSE(AnyPixel(shot, hello.translated(5 * cellW, 0), lit));
+
+    // --- the cursor block, moved over the screen tick by tick, leaves no
+    // trace: its red (Caps Lock off, no Shift) is only in the cell it ends in
+    for (const char* move : {"\x1b[10;10Hx", "\x1b[12;30Hy", "\x1b[20;70Hz", "\x1b[3;1H"}) {
+        ASSERT_TRUE(Device.Send(move));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    auto cell = [&](int Row, int Col) {
+        return QRect(origin.x() + (Col - 1) * cellW, origin.y() + (Row - 1) * cellH, cellW, cellH);
+    };
+    auto red = [](QRgb P) { return IsRgb(P, 0xFF0000); };
+    ASSERT_TRUE(PollUntil([&] {
+        shot = Screenshot();
+        return AnyPixel(shot, cell(20, 70), lit) && AnyPixel(shot, cell(3, 1), red);
+    })) << "the last move is not shown";
+    for (int row = 1; row <= 24; ++row)
+        for (int col = 1; col <= 80; ++col)
+            if (row != 3 || col != 1) {
+                EXPECT_FALSE(AnyPixel(shot, cell(row, col), red)) << "row " << row << " col " << col;
+            }
 
     // --- typed keys and a function key reach the device
     X("xdotool type --delay 30 ok1");

@@ -93,7 +93,10 @@ std::string FirstDifference(const QImage& A, const QImage& B)
 }
 
 struct TLabels {
-    TLabels() : Plain(new QLabel), Ours(new TStatusLabel(QString())), PlainSide(Plain), OursSide(Ours) {}
+    explicit TLabels(QLabel* O = new TStatusLabel(QString()))
+        : Plain(new QLabel), Ours(O), PlainSide(Plain), OursSide(Ours)
+    {
+    }
 
     void Apply(const std::function<void(QLabel&)>& Change)
     {
@@ -107,7 +110,7 @@ struct TLabels {
     }
 
     QLabel* Plain;
-    TStatusLabel* Ours;
+    QLabel* Ours;
     TSide PlainSide;
     TSide OursSide;
 };
@@ -231,10 +234,11 @@ TEST(StatusLabel, FollowsEachChangeAsQLabelDoes)
 }
 
 // The cursor block: "_" in the screen font, coloured as its background,
-// moved from cell to cell; each place shows the block QLabel paints.
+// moved from cell to cell; each place shows the block a QLabel filling its
+// background paints.
 TEST(StatusLabel, PaintsTheCursorBlockAsQLabelDoes)
 {
-    TLabels labels;
+    TLabels labels(new TCursorBlock(QString()));
     labels.Apply([](QLabel& L) {
         QFont font("Monospace");
         font.setPixelSize(16);
@@ -248,8 +252,8 @@ TEST(StatusLabel, PaintsTheCursorBlockAsQLabelDoes)
         pal.setColor(QPalette::Window, Qt::red);
         pal.setColor(QPalette::WindowText, Qt::red);
         L.setPalette(pal);
-        L.setAutoFillBackground(true);
     });
+    labels.Plain->setAutoFillBackground(true);
     for (int cell = 0; cell < 4; ++cell) {
         labels.Apply([&](QLabel& L) { L.move(10 * cell, 5); });
         labels.ExpectSame("cell " + std::to_string(cell));
