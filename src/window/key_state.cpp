@@ -1,5 +1,7 @@
 #include "window/main_window.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
 #include <QEvent>
 #include <QGuiApplication>
 
@@ -7,41 +9,67 @@ namespace {
 
 constexpr int64_t kModifiersMaxAgeMs = 250;
 
-bool QueryCapsLock(); // at the end, after X11's headers and their macros
-
-bool QueryShift()
-{
-    return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
-}
+// The X keyboard's modifier state, kept from the XKB extension's state
+// events (after X11's headers and their macros, at the end of the file).
+struct TXkbState {
+    int EventBase = 0;
+    uint8_t Mods = 0;       // in effect now
+    uint8_t LockedMods = 0; // locked, as Caps Lock locks Lock
+};
+// Asks the X server for state events and reads the state once; false where
+// the platform is not xcb or the server has no XKB.
+bool StartXkbWatch(TXkbState& State);
+// Takes the state from an xcb event, if it is an XKB state event.
+void ReadXkbEvent(const void* Event, TXkbState& State);
+bool ShiftIn(const TXkbState& State);
+bool CapsLockIn(const TXkbState& State);
 
 } // namespace
 
-class TModifierKeys::TCache : public QObject {
+// On X the state comes with the server's events, so a look at it costs
+// nothing and follows keys pressed in other windows at once. Elsewhere Shift
+// is asked of the platform (a round trip on some), again only after a key or
+// focus event or once the last answer is a blink phase old, and Caps Lock
+// counts as off.
+class TModifierKeys::TCache : public QObject, public QAbstractNativeEventFilter {
 public:
     TCache()
     {
-        if (qApp)
+        Watching = StartXkbWatch(Xkb);
+        if (!qApp)
+            return;
+        if (Watching)
+            qApp->installNativeEventFilter(this);
+        else
             qApp->installEventFilter(this);
     }
 
-    struct TAnswer {
-        bool Value = false;
-        bool Known = false;
-        TTick At = 0;
-    };
-
-    bool Get(TAnswer& Answer, bool (*Query)())
+    ~TCache() override
     {
-        if (!Answer.Known || ElapsedMs(Answer.At) >= kModifiersMaxAgeMs) {
-            Answer.Value = Query();
-            Answer.Known = true;
-            Answer.At = NowTick();
-        }
-        return Answer.Value;
+        if (Watching && qApp)
+            qApp->removeNativeEventFilter(this);
     }
 
-    TAnswer Shift;
-    TAnswer Caps;
+    bool Shift()
+    {
+        if (Watching)
+            return ShiftIn(Xkb);
+        if (!ShiftKnown || ElapsedMs(ShiftAt) >= kModifiersMaxAgeMs) {
+            ShiftValue = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+            ShiftKnown = true;
+            ShiftAt = NowTick();
+        }
+        return ShiftValue;
+    }
+
+    bool CapsLock() const { return Watching && CapsLockIn(Xkb); }
+
+    bool nativeEventFilter(const QByteArray& Type, void* Message, qintptr*) override
+    {
+        if (Type == "xcb_generic_event_t")
+            ReadXkbEvent(Message, Xkb);
+        return false;
+    }
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override
@@ -55,14 +83,20 @@ protected:
         case QEvent::WindowActivate:
         case QEvent::WindowDeactivate:
         case QEvent::ApplicationStateChange:
-            Shift.Known = false;
-            Caps.Known = false;
+            ShiftKnown = false;
             break;
         default:
             break;
         }
         return QObject::eventFilter(Watched, Event);
     }
+
+private:
+    bool Watching = false;
+    TXkbState Xkb;
+    bool ShiftValue = false;
+    bool ShiftKnown = false;
+    TTick ShiftAt = 0;
 };
 
 TModifierKeys::TModifierKeys() : Cache(std::make_unique<TCache>()) {}
@@ -71,29 +105,64 @@ TModifierKeys::~TModifierKeys() = default;
 
 bool TModifierKeys::ShiftHeld() const
 {
-    return Cache->Get(Cache->Shift, QueryShift);
+    return Cache->Shift();
 }
 
 bool TModifierKeys::CapsLockOn() const
 {
-    return Cache->Get(Cache->Caps, QueryCapsLock);
+    return Cache->CapsLock();
 }
 
 #include <X11/XKBlib.h>
+#include <X11/extensions/XKBproto.h>
+
+#include <cstring>
 
 namespace {
 
-// Caps Lock is read from the X keyboard indicators where the platform is
-// xcb; elsewhere (offscreen, Wayland) it counts as off.
-bool QueryCapsLock()
+bool StartXkbWatch(TXkbState& State)
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->display())
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display)
         return false;
-    unsigned int state = 0;
-    if (XkbGetIndicatorState(x11->display(), XkbUseCoreKbd, &state) != 0)
+    int opcode = 0;
+    int errorBase = 0;
+    int major = XkbMajorVersion;
+    int minor = XkbMinorVersion;
+    if (!XkbQueryExtension(display, &opcode, &State.EventBase, &errorBase, &major, &minor))
         return false;
-    return (state & 1u) != 0; // indicator 0 is Caps Lock
+    constexpr unsigned long kDetails = XkbModifierStateMask | XkbModifierLockMask;
+    if (!XkbSelectEventDetails(display, XkbUseCoreKbd, XkbStateNotify, kDetails, kDetails))
+        return false;
+    XkbStateRec state{};
+    if (XkbGetState(display, XkbUseCoreKbd, &state) != Success)
+        return false;
+    State.Mods = state.mods;
+    State.LockedMods = state.locked_mods;
+    return true;
+}
+
+void ReadXkbEvent(const void* Event, TXkbState& State)
+{
+    // An xcb event starts with the 32 bytes of the protocol's event.
+    static_assert(sizeof(xkbStateNotify) == sz_xkbStateNotify);
+    xkbStateNotify e;
+    std::memcpy(&e, Event, sizeof e);
+    if ((e.type & 0x7F) != State.EventBase || e.xkbType != XkbStateNotify)
+        return;
+    State.Mods = e.mods;
+    State.LockedMods = e.lockedMods;
+}
+
+bool ShiftIn(const TXkbState& State)
+{
+    return (State.Mods & ShiftMask) != 0;
+}
+
+bool CapsLockIn(const TXkbState& State)
+{
+    return (State.LockedMods & LockMask) != 0;
 }
 
 } // namespace

@@ -48,9 +48,7 @@ public:
     virtual bool CapsLockOn() const;
 
 private:
-    // Each answer costs a round trip to the X server, so the keys are asked
-    // again only after a key or focus event, or once the last answer is a
-    // blink phase old (a key pressed in another window).
+    // Where the answers come from, and how often they are asked for.
     class TCache;
     std::unique_ptr<TCache> Cache;
 };

@@ -273,6 +273,13 @@ TEST_F(EndToEnd, ASessionWithTheDevice)
                 EXPECT_FALSE(AnyPixel(shot, cell(row, col), red)) << "row " << row << " col " << col;
             }
 
+    // --- Caps Lock turns the cursor lime, and red again when released
+    auto lime = [](QRgb P) { return IsRgb(P, 0x00FF00); };
+    Key("Caps_Lock");
+    EXPECT_TRUE(PollUntil([&] { return AnyPixel(Screenshot(), cell(3, 1), lime); })) << "not lime with Caps Lock";
+    Key("Caps_Lock");
+    EXPECT_TRUE(PollUntil([&] { return AnyPixel(Screenshot(), cell(3, 1), red); })) << "not red again";
+
     // --- typed keys and a function key reach the device
     X("xdotool type --delay 30 ok1");
     Key("F5");
