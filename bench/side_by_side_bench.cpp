@@ -1,9 +1,9 @@
 // Side by side with what a user would run instead: the built program on its
 // own Xvfb, connected to a pseudo-terminal, against picocom inside xterm on
-// another Xvfb and another pseudo-terminal. Both are fed the same plain
-// 80-column lines from the master side and measured the same way, by the
-// processor time (user + system, from /proc) of their processes and of
-// their X server:
+// another Xvfb and another pseudo-terminal, both running at once. Both are
+// fed the same plain 80-column lines from the master side and measured the
+// same way, over the same windows, by the processor time of their processes
+// and of their X server:
 // - at 46 KB/s (460,800 baud's byte rate) for several seconds;
 // - connected and idle, the program's own process alone;
 // - fed as fast as they take it, for the bytes per second that went through
@@ -323,10 +323,10 @@ struct TFigures {
 // perf record -g on Pids while it lives, when asked for.
 class TProfile {
 public:
-    TProfile(const std::vector<pid_t>& Pids, const char* Phase, bool Wanted)
+    TProfile(const std::vector<pid_t>& Pids, const char* Phase)
     {
         const char* prefix = std::getenv("KOLVANE_BENCH_PERF");
-        if (!Wanted || !prefix || !*prefix)
+        if (!prefix || !*prefix)
             return;
         std::string list;
         for (pid_t p : Pids) {
@@ -352,75 +352,98 @@ private:
     TChild Perf;
 };
 
-TFigures Measure(TSide& Side, const fs::path& Dir, bool Profile)
-{
-    TFigures f;
-    if (!Side.Start(Dir)) {
-        std::fprintf(stderr, "side-by-side: could not start (files in %s)\n", Dir.c_str());
-        return f;
-    }
-    const std::vector<pid_t> all = Side.Measured();
-    // Idle: the terminal's own processes (the X server is not counted).
-    std::vector<pid_t> terminal = all;
-    terminal.erase(terminal.begin() + 1); // [1] is the X server
-    {
-        TProfile profile(terminal, "idle", Profile);
-        const int64_t t0 = CpuNs(terminal), m0 = NowMs();
-        Sleep(kIdleMs);
-        f.IdleCpu = PercentCore(CpuNs(terminal) - t0, NowMs() - m0);
-    }
-    {
-        TProfile profile(all, "paced", Profile);
-        const std::string paced = PlainLines(static_cast<size_t>(kRate * kPacedMs / 1000));
-        const int64_t t0 = CpuNs(all), x0 = CpuNs(all[1]);
-        const int64_t ms = Feed(Side.Device, paced, kRate);
-        if (ms < 0)
-            return f;
-        f.PacedCpu = PercentCore(CpuNs(all) - t0, ms);
-        f.PacedXCpu = PercentCore(CpuNs(all[1]) - x0, ms);
-    }
+// Both sides run at the same time, each on its own X server and device, and
+// are measured over the same windows: this machine's speed drifts from one
+// minute to the next (by a third on a busy host), and a drift then moves both
+// sides alike instead of the ratio. The feeds are flat out one side after the
+// other, as they would compete for the processor.
+struct TSides {
+    TOurs Ours;
+    TTheirs Theirs;
+    TFigures OursFigures, TheirsFigures;
+};
 
-    Sleep(500);
-    const int64_t flatMs = Feed(Side.Device, PlainLines(kFlatOutBytes), 0);
-    if (flatMs < 0)
-        return f;
-    f.FlatOutKBs = static_cast<double>(kFlatOutBytes) / 1024.0 / (static_cast<double>(flatMs) / 1000.0);
-    f.Ok = true;
-    return f;
+bool MeasureBoth(TSides& S, const fs::path& Dir)
+{
+    if (!S.Ours.Start(Dir / "ours") || !S.Theirs.Start(Dir / "theirs")) {
+        std::fprintf(stderr, "side-by-side: a side could not start (files in %s)\n", Dir.c_str());
+        return false;
+    }
+    struct TRun {
+        TSide& Side;
+        TFigures& Figures;
+        std::vector<pid_t> All;      // [1] is the X server
+        std::vector<pid_t> Terminal; // without the X server
+        int64_t T0 = 0, X0 = 0, Ms = 0;
+    };
+    TRun runs[] = {{S.Ours, S.OursFigures, S.Ours.Measured(), {}}, {S.Theirs, S.TheirsFigures, S.Theirs.Measured(), {}}};
+    for (TRun& r : runs) {
+        r.Terminal = r.All;
+        r.Terminal.erase(r.Terminal.begin() + 1);
+    }
+    // Idle: the terminals' own processes (the X servers are not counted).
+    {
+        TProfile profile(runs[0].Terminal, "idle");
+        for (TRun& r : runs)
+            r.T0 = CpuNs(r.Terminal);
+        const int64_t m0 = NowMs();
+        Sleep(kIdleMs);
+        const int64_t ms = NowMs() - m0;
+        for (TRun& r : runs)
+            r.Figures.IdleCpu = PercentCore(CpuNs(r.Terminal) - r.T0, ms);
+    }
+    // Paced, both fed at once.
+    {
+        TProfile profile(runs[0].All, "paced");
+        const std::string paced = PlainLines(static_cast<size_t>(kRate * kPacedMs / 1000));
+        for (TRun& r : runs) {
+            r.T0 = CpuNs(r.All);
+            r.X0 = CpuNs(r.All[1]);
+        }
+        std::thread theirs([&] { runs[1].Ms = Feed(runs[1].Side.Device, paced, kRate); });
+        runs[0].Ms = Feed(runs[0].Side.Device, paced, kRate);
+        theirs.join();
+        for (TRun& r : runs) {
+            if (r.Ms < 0)
+                return false;
+            r.Figures.PacedCpu = PercentCore(CpuNs(r.All) - r.T0, r.Ms);
+            r.Figures.PacedXCpu = PercentCore(CpuNs(r.All[1]) - r.X0, r.Ms);
+        }
+    }
+    for (TRun& r : runs) {
+        Sleep(500);
+        const int64_t flatMs = Feed(r.Side.Device, PlainLines(kFlatOutBytes), 0);
+        if (flatMs < 0)
+            return false;
+        r.Figures.FlatOutKBs = static_cast<double>(kFlatOutBytes) / 1024.0 / (static_cast<double>(flatMs) / 1000.0);
+        r.Figures.Ok = true;
+    }
+    return true;
 }
 
 TFigures Ours, Theirs;
 fs::path Folder;
 
-// One run of Measure on a fresh TSideT, its figures kept in Figures and
-// shown as the benchmark's counters.
-template <class TSideT>
-void MeasureSide(benchmark::State& State, TFigures& Figures, const char* Sub, bool Profile, const char* Failure)
+void BM_SideBySide(benchmark::State& State)
 {
     for (auto _ : State) {
-        TSideT side;
-        Figures = Measure(side, Folder / Sub, Profile);
+        TSides sides;
+        if (MeasureBoth(sides, Folder)) {
+            Ours = sides.OursFigures;
+            Theirs = sides.TheirsFigures;
+        }
     }
-    if (!Figures.Ok)
-        State.SkipWithError(Failure);
-    State.counters["paced_cpu_pct"] = Figures.PacedCpu;
-    State.counters["paced_x_cpu_pct"] = Figures.PacedXCpu;
-    State.counters["idle_cpu_pct"] = Figures.IdleCpu;
-    State.counters["flat_out_KBs"] = Figures.FlatOutKBs;
+    if (!Ours.Ok || !Theirs.Ok)
+        State.SkipWithError("a side did not run to the end");
+    State.counters["ours_paced_cpu_pct"] = Ours.PacedCpu;
+    State.counters["ours_paced_x_cpu_pct"] = Ours.PacedXCpu;
+    State.counters["ours_idle_cpu_pct"] = Ours.IdleCpu;
+    State.counters["theirs_paced_cpu_pct"] = Theirs.PacedCpu;
+    State.counters["theirs_paced_x_cpu_pct"] = Theirs.PacedXCpu;
+    State.counters["theirs_idle_cpu_pct"] = Theirs.IdleCpu;
 }
 
-void BM_Ours(benchmark::State& State)
-{
-    MeasureSide<TOurs>(State, Ours, "ours", true, "the program did not run to the end");
-}
-
-void BM_PicocomXterm(benchmark::State& State)
-{
-    MeasureSide<TTheirs>(State, Theirs, "theirs", false, "picocom in xterm did not run to the end");
-}
-
-BENCHMARK(BM_Ours)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_PicocomXterm)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SideBySide)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 
