@@ -66,8 +66,10 @@ void TTerminal::Feed(uint8_t Ch)
     } else if (Vt.TakeCollected(Ch)) {
         return;
     }
-    const TShortBytes shown = Vt.VTInterpret(Ch);
-    for (uint8_t b : shown) {
+    if (!Vt.HandsOn(Ch))
+        return;
+    // Nothing below feeds the VT interpreter, so Handed stays as it is.
+    for (uint8_t b : Vt.Handed) {
         const TShortBytes drawn = Gfx.GfxInterpret(b);
         for (uint8_t c : drawn)
             PutChar(c);

@@ -44,50 +44,62 @@ int32_t ClampTo(int64_t V, int32_t Lo, int32_t Hi)
     return static_cast<int32_t>(std::clamp<int64_t>(V, Lo, Hi));
 }
 
-} // namespace
-
-bool TVtInterpreter::EscParamInt(const TShortBytes& Params, int32_t& N)
+// The parameter readers below on the text itself. Parameter texts are a few
+// bytes: plain loops, not searches, which cost more to set up than to run.
+bool ParamInt(std::string_view Text, int32_t& N)
 {
     N = 0;
-    if (Params.Empty())
+    if (Text.empty())
         return true;
     int32_t v = 0;
-    if (!DigitsToInt32(Params.View(), v))
+    if (!DigitsToInt32(Text, v))
         return false;
     N = v;
     return true;
 }
 
-int32_t TVtInterpreter::EscParamN(const TShortBytes& Params, int32_t Index)
+// Where the field that starts at Start ends (at a ";" or the end).
+size_t FieldEnd(std::string_view Text, size_t Start)
 {
-    const std::string_view text = Params.View();
-    size_t start = 0;
-    for (int32_t i = 1; i < Index; ++i) {
-        const size_t semi = text.find(';', start);
-        if (semi == std::string_view::npos)
-            return 0;
-        start = semi + 1;
-    }
-    size_t end = text.find(';', start);
-    if (end == std::string_view::npos)
-        end = text.size();
-    int32_t v = 0;
-    return DigitsToInt32(text.substr(start, end - start), v) ? v : 0;
+    while (Start < Text.size() && Text[Start] != ';')
+        ++Start;
+    return Start;
 }
 
-int32_t TVtInterpreter::EscParamCount(const TShortBytes& Params)
+int32_t ParamN(std::string_view Text, int32_t Index)
 {
-    if (Params.Empty())
+    size_t start = 0;
+    for (int32_t i = 1; i < Index; ++i) {
+        start = FieldEnd(Text, start);
+        if (start == Text.size())
+            return 0;
+        ++start;
+    }
+    int32_t v = 0;
+    return DigitsToInt32(Text.substr(start, FieldEnd(Text, start) - start), v) ? v : 0;
+}
+
+int32_t ParamCount(std::string_view Text)
+{
+    if (Text.empty())
         return 0;
     int32_t semis = 0;
-    for (uint8_t b : Params) {
-        if (b == ';')
+    for (char c : Text) {
+        if (c == ';')
             ++semis;
-        else if (!IsDigit(b))
+        else if (!IsDigit(static_cast<uint8_t>(c)))
             return -1;
     }
     return semis + 1;
 }
+
+} // namespace
+
+bool TVtInterpreter::EscParamInt(const TShortBytes& Params, int32_t& N) { return ParamInt(Params.View(), N); }
+
+int32_t TVtInterpreter::EscParamN(const TShortBytes& Params, int32_t Index) { return ParamN(Params.View(), Index); }
+
+int32_t TVtInterpreter::EscParamCount(const TShortBytes& Params) { return ParamCount(Params.View()); }
 
 void TVtInterpreter::EscAccept()
 {
@@ -97,13 +109,12 @@ void TVtInterpreter::EscAccept()
     Term.Link.LastEscTick = Term.FedTick != 0 ? Term.FedTick : NowTick();
 }
 
-TShortBytes TVtInterpreter::EscReject()
+void TVtInterpreter::EscReject()
 {
     WriteDiagLine(Term.Link, Term.DiagOut, "FAIL: <ESC>", EscBuffer.View().substr(1));
-    TShortBytes result = EscBuffer;
+    Handed = EscBuffer;
     EscBuffer.Clear();
     InEscape = false;
-    return result;
 }
 
 bool TVtInterpreter::TakeCollected(uint8_t Ch)
@@ -127,35 +138,47 @@ bool TVtInterpreter::TakeCollected(uint8_t Ch)
 
 TShortBytes TVtInterpreter::VTInterpret(uint8_t Ch)
 {
+    TShortBytes out;
+    if (HandsOn(Ch))
+        out = Handed;
+    return out;
+}
+
+bool TVtInterpreter::HandsOn(uint8_t Ch)
+{
     if (Ch == kEsc)
         InEscape = true;
     if (!InEscape) {
-        TShortBytes pass;
-        pass.Append(Ch);
-        return pass;
+        Handed.Clear();
+        Handed.Append(Ch);
+        return true;
     }
     // The buffer never holds more than kMaxEscLength + 1 bytes, so this
     // append always fits.
     EscBuffer.Append(Ch);
     const int len = EscBuffer.Length();
     if (len == 1)
-        return {};
-    if (len > kMaxEscLength)
-        return EscReject();
+        return false;
+    if (len > kMaxEscLength) {
+        EscReject();
+        return true;
+    }
 
     bool done = false;
     if (EscBuffer[1] == '[') {
         if (len == 2 || IsDigit(Ch) || Ch == ';' || Ch == '?')
-            return {};
-        TShortBytes params(EscBuffer.View().substr(2, len - 3));
-        done = ExecuteCsi(Ch, params);
+            return false;
+        // Execution never touches the buffer: the view stays valid.
+        done = ExecuteCsi(Ch, EscBuffer.View().substr(2, static_cast<size_t>(len - 3)));
     } else {
         done = ExecuteEsc(Ch);
     }
-    if (!done)
-        return EscReject();
+    if (!done) {
+        EscReject();
+        return true;
+    }
     EscAccept();
-    return {};
+    return false;
 }
 
 bool TVtInterpreter::ExecuteEsc(uint8_t Ch)
@@ -204,7 +227,7 @@ bool TVtInterpreter::ExecuteEsc(uint8_t Ch)
     }
 }
 
-bool TVtInterpreter::ExecuteCsi(uint8_t Final, const TShortBytes& Params)
+bool TVtInterpreter::ExecuteCsi(uint8_t Final, std::string_view Params)
 {
     TCursorState& c = Term.Cursor;
     // Device counts reach 2^31-1: every sum below is formed in 64 bits and
@@ -215,40 +238,40 @@ bool TVtInterpreter::ExecuteCsi(uint8_t Final, const TShortBytes& Params)
 
     switch (Final) {
     case 'A':
-        if (!EscParamInt(Params, n))
+        if (!ParamInt(Params, n))
             return false;
         Term.GotoCell(-1, ClampTo(std::max(row - CountOf(n), int64_t{row >= c.ScrollTop ? c.ScrollTop : 1}), 1,
                                   kScreenRows));
         return true;
     case 'B':
-        if (!EscParamInt(Params, n))
+        if (!ParamInt(Params, n))
             return false;
         Term.GotoCell(-1, ClampTo(std::min(row + CountOf(n),
                                            int64_t{row <= c.ScrollBottom ? c.ScrollBottom : kScreenRows}),
                                   1, kScreenRows));
         return true;
     case 'C':
-        if (!EscParamInt(Params, n))
+        if (!ParamInt(Params, n))
             return false;
         Term.GotoCell(ClampTo(col + CountOf(n), 1, kScreenCols), -1);
         return true;
     case 'D':
-        if (!EscParamInt(Params, n))
+        if (!ParamInt(Params, n))
             return false;
         Term.GotoCell(ClampTo(col - CountOf(n), 1, kScreenCols), -1);
         return true;
     case 'H':
     case 'f': {
-        const int32_t fields = EscParamCount(Params);
+        const int32_t fields = ParamCount(Params);
         if (fields < 0 || fields > 2)
             return false;
-        const int32_t r = fields >= 1 ? EscParamN(Params, 1) : 0;
-        const int32_t k = fields == 2 ? EscParamN(Params, 2) : 0;
+        const int32_t r = fields >= 1 ? ParamN(Params, 1) : 0;
+        const int32_t k = fields == 2 ? ParamN(Params, 2) : 0;
         Term.GotoCell(k == 0 ? 1 : k, r == 0 ? 1 : r);
         return true;
     }
     case 'J':
-        if (!EscParamInt(Params, n) || n > 2)
+        if (!ParamInt(Params, n) || n > 2)
             return false;
         if (n == 0) {
             Term.ClearTextRect(c.CurCol, c.CurRow, kScreenCols, c.CurRow);
@@ -263,7 +286,7 @@ bool TVtInterpreter::ExecuteCsi(uint8_t Final, const TShortBytes& Params)
         }
         return true;
     case 'K':
-        if (!EscParamInt(Params, n) || n > 2)
+        if (!ParamInt(Params, n) || n > 2)
             return false;
         if (n == 0)
             Term.ClearTextRect(c.CurCol, c.CurRow, kScreenCols, c.CurRow);
@@ -274,7 +297,7 @@ bool TVtInterpreter::ExecuteCsi(uint8_t Final, const TShortBytes& Params)
         return true;
     case 'L':
     case 'M': {
-        if (!EscParamInt(Params, n))
+        if (!ParamInt(Params, n))
             return false;
         if (c.CurRow >= c.ScrollTop && c.CurRow <= c.ScrollBottom) {
             // One move of at most the rows below the cursor gives the
@@ -287,7 +310,7 @@ bool TVtInterpreter::ExecuteCsi(uint8_t Final, const TShortBytes& Params)
     }
     case 'P':
     case '@': {
-        if (!EscParamInt(Params, n))
+        if (!ParamInt(Params, n))
             return false;
         const int64_t span = kScreenCols - std::min<int64_t>(col, kScreenCols) + 1;
         Term.ShiftTextLineN(c.CurCol, kScreenCols, c.CurRow, Final == '@' ? +1 : -1,
@@ -295,25 +318,25 @@ bool TVtInterpreter::ExecuteCsi(uint8_t Final, const TShortBytes& Params)
         return true;
     }
     case 'X':
-        if (!EscParamInt(Params, n))
+        if (!ParamInt(Params, n))
             return false;
         Term.ClearTextRect(c.CurCol, c.CurRow, ClampTo(col + CountOf(n) - 1, 1, kScreenCols), c.CurRow);
         return true;
     case 'm':
         return SelectGraphicRendition(Params);
     case 'n':
-        if (!EscParamInt(Params, n) || n != 6)
+        if (!ParamInt(Params, n) || n != 6)
             return false;
         ReportCursorPosition();
         return true;
     case 'r': {
-        const int32_t fields = EscParamCount(Params);
+        const int32_t fields = ParamCount(Params);
         if (fields == 0) {
             c.ScrollTop = 1;
             c.ScrollBottom = kScreenRows;
         } else if (fields == 2) {
-            const int32_t top = std::max(EscParamN(Params, 1), 1);
-            const int32_t bottom = std::min(EscParamN(Params, 2), kScreenRows);
+            const int32_t top = std::max(ParamN(Params, 1), 1);
+            const int32_t bottom = std::min(ParamN(Params, 2), kScreenRows);
             if (top < bottom) {
                 c.ScrollTop = top;
                 c.ScrollBottom = bottom;
@@ -326,22 +349,25 @@ bool TVtInterpreter::ExecuteCsi(uint8_t Final, const TShortBytes& Params)
     }
     case 'h':
     case 'l':
-        return SetMode(Params.View(), Final == 'h');
+        return SetMode(Params, Final == 'h');
     default:
         return false;
     }
 }
 
-bool TVtInterpreter::SelectGraphicRendition(const TShortBytes& Params)
+bool TVtInterpreter::SelectGraphicRendition(std::string_view Params)
 {
-    const int32_t fields = EscParamCount(Params);
-    if (fields < 0)
+    if (ParamCount(Params) < 0)
         return false;
     TTextAttr& a = Term.Attr;
-    // An empty parameter text counts as "0": one field of value 0.
-    const int32_t count = std::max(fields, 1);
-    for (int32_t i = 1; i <= count; ++i) {
-        const int32_t v = EscParamN(Params, i);
+    // Field by field in one pass; an empty parameter text is one empty
+    // field, which counts as "0".
+    size_t start = 0;
+    for (;;) {
+        const size_t end = FieldEnd(Params, start);
+        int32_t v = 0;
+        if (!DigitsToInt32(Params.substr(start, end - start), v))
+            v = 0;
         if (v == 0) {
             a.DimAttr = false;
             a.ReverseAttr = false;
@@ -365,8 +391,10 @@ bool TVtInterpreter::SelectGraphicRendition(const TShortBytes& Params)
         } else if (v == 49) {
             a.BgIndex = Term.DefaultBg;
         }
+        if (end == Params.size())
+            return true;
+        start = end + 1;
     }
-    return true;
 }
 
 bool TVtInterpreter::SetMode(std::string_view Mode, bool Set)

@@ -27,6 +27,12 @@ public:
     explicit TVtInterpreter(TTerminal& Term) : Term(Term) {}
 
     TShortBytes VTInterpret(uint8_t Ch);
+    // VTInterpret without handing back a string: true when it hands bytes
+    // on, which are then in Handed (until the next call). Most bytes of an
+    // escape sequence hand on nothing, and a string made and copied for
+    // each would cost more than the rest of their work.
+    bool HandsOn(uint8_t Ch);
+    TShortBytes Handed;
     // True when VTInterpret would hand Ch on unchanged and change nothing.
     bool PassesThrough(uint8_t Ch) const { return !InEscape && Ch != 0x1B; }
     // VTInterpret for a byte that only joins the sequence being collected
@@ -45,13 +51,13 @@ public:
 
 private:
     // The two ends of a collected sequence: Accept after it was executed,
-    // Reject hands all its bytes back.
+    // Reject hands all its bytes on (into Handed).
     void EscAccept();
-    TShortBytes EscReject();
+    void EscReject();
     // False when the sequence has no meaning here.
     bool ExecuteEsc(uint8_t Ch);
-    bool ExecuteCsi(uint8_t Final, const TShortBytes& Params);
-    bool SelectGraphicRendition(const TShortBytes& Params);
+    bool ExecuteCsi(uint8_t Final, std::string_view Params);
+    bool SelectGraphicRendition(std::string_view Params);
     bool SetMode(std::string_view Mode, bool Set);
     void ReportCursorPosition();
 
