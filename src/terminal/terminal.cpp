@@ -54,18 +54,8 @@ void TTerminal::SetScreenFont(const QFont& Font)
     DamageAll();
 }
 
-void TTerminal::Feed(uint8_t Ch)
+void TTerminal::FeedInterpreted(uint8_t Ch)
 {
-    // Most bytes pass both interpreters untouched; they skip the strings the
-    // interpreters hand on.
-    if (Vt.PassesThrough(Ch)) {
-        if (Gfx.TakePlain(Ch)) {
-            PutChar(Ch);
-            return;
-        }
-    } else if (Vt.TakeCollected(Ch)) {
-        return;
-    }
     if (!Vt.HandsOn(Ch))
         return;
     // Nothing below feeds the VT interpreter, so Handed stays as it is.

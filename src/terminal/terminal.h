@@ -135,7 +135,22 @@ public:
     TShortBytes GfxInterpret(uint8_t Ch) { return Gfx.GfxInterpret(Ch); }
     // One received byte (not ENQ, which the main loop answers itself)
     // through VTInterpret, GfxInterpret and PutChar.
-    void Feed(uint8_t Ch);
+    // Inline: the bytes that pass or only join a sequence cost a few
+    // nanoseconds, and a call more is a good share of that.
+    void Feed(uint8_t Ch)
+    {
+        // Most bytes pass both interpreters untouched; they skip the strings
+        // the interpreters hand on.
+        if (Vt.PassesThrough(Ch)) {
+            if (Gfx.TakePlain(Ch)) {
+                PutChar(Ch);
+                return;
+            }
+        } else if (Vt.TakeCollected(Ch)) {
+            return;
+        }
+        FeedInterpreted(Ch);
+    }
     // The monotonic clock's reading for the byte being fed, when the feeder
     // already has one (the receive pump reads the clock for its budget
     // before every byte but plain text): an executed escape sequence stamps Link.LastEscTick
@@ -208,6 +223,8 @@ private:
         std::array<TCellRef, kScreenCols + 1> Cells{};
     };
 
+    // Feed for a byte the interpreters take in full.
+    void FeedInterpreted(uint8_t Ch);
     void BlitCell(int32_t Col, int32_t ImageRow, int32_t Ch, int32_t Style, uint32_t Fg, uint32_t Bg);
     void ScrollShadow(int32_t Cmin, int32_t Rmin, int32_t Cmax, int32_t Rmax, int32_t Dir, int32_t Count);
     void LogByte(uint8_t Ch);

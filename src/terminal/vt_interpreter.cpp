@@ -11,13 +11,9 @@
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
-
-// A collection that reaches this length is rejected: the device sent
-// something we cannot read, and it must still reach the screen whole.
-constexpr int kMaxEscLength = 250;
-
-bool IsDigit(uint8_t B) { return B >= '0' && B <= '9'; }
+constexpr uint8_t kEsc = TVtInterpreter::kEsc;
+constexpr int kMaxEscLength = TVtInterpreter::kMaxEscLength;
+bool IsDigit(uint8_t B) { return TVtInterpreter::IsDigit(B); }
 
 // Digits only, leading zeros allowed, value within the signed 32-bit range.
 bool DigitsToInt32(std::string_view Text, int32_t& Value)
@@ -115,25 +111,6 @@ void TVtInterpreter::EscReject()
     Handed = EscBuffer;
     EscBuffer.Clear();
     InEscape = false;
-}
-
-bool TVtInterpreter::TakeCollected(uint8_t Ch)
-{
-    if (!InEscape) {
-        if (Ch != kEsc)
-            return false;
-        InEscape = true;
-        EscBuffer.Append(Ch);
-        return true;
-    }
-    const int len = EscBuffer.Length() + 1;
-    if (len > kMaxEscLength)
-        return false;
-    const bool csi = len == 2 ? Ch == '[' : EscBuffer[1] == '[' && (IsDigit(Ch) || Ch == ';' || Ch == '?');
-    if (!csi)
-        return false;
-    EscBuffer.Append(Ch);
-    return true;
 }
 
 TShortBytes TVtInterpreter::VTInterpret(uint8_t Ch)

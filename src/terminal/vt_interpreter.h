@@ -24,6 +24,12 @@ struct TSavedCursor {
 
 class TVtInterpreter {
 public:
+    static constexpr uint8_t kEsc = 27;
+    // A collection that reaches this length is rejected: the device sent
+    // something we cannot read, and it must still reach the screen whole.
+    static constexpr int kMaxEscLength = 250;
+    static bool IsDigit(uint8_t B) { return B >= '0' && B <= '9'; }
+
     explicit TVtInterpreter(TTerminal& Term) : Term(Term) {}
 
     TShortBytes VTInterpret(uint8_t Ch);
@@ -38,7 +44,25 @@ public:
     // VTInterpret for a byte that only joins the sequence being collected
     // (the ESC that starts it, a CSI's "[", digits, ";" and "?"): true when
     // Ch is one (then collected); false, with nothing changed, otherwise.
-    bool TakeCollected(uint8_t Ch);
+    // Inline: it is most of the work for most bytes of a sequence.
+    bool TakeCollected(uint8_t Ch)
+    {
+        if (!InEscape) {
+            if (Ch != kEsc)
+                return false;
+            InEscape = true;
+            EscBuffer.Append(Ch);
+            return true;
+        }
+        const int len = EscBuffer.Length() + 1;
+        if (len > kMaxEscLength)
+            return false;
+        const bool csi = len == 2 ? Ch == '[' : EscBuffer[1] == '[' && (IsDigit(Ch) || Ch == ';' || Ch == '?');
+        if (!csi)
+            return false;
+        EscBuffer.Append(Ch);
+        return true;
+    }
 
     // The parameter text of a CSI sequence, read three ways.
     static bool EscParamInt(const TShortBytes& Params, int32_t& N);
