@@ -11,8 +11,12 @@ void FillRect(QImage& Image, int64_t L, int64_t T, int64_t R, int64_t B, uint32_
     B = std::min<int64_t>(B, Image.height());
     if (L >= R || T >= B)
         return;
+    // The pixels are fetched once: each fetch checks whether the image must
+    // be detached, which costs as much as filling a short row.
+    uchar* bits = Image.bits();
+    const auto stride = static_cast<size_t>(Image.bytesPerLine());
     for (int64_t y = T; y < B; ++y) {
-        auto* line = reinterpret_cast<uint32_t*>(Image.scanLine(static_cast<int>(y)));
+        auto* line = reinterpret_cast<uint32_t*>(bits + static_cast<size_t>(y) * stride);
         std::fill(line + L, line + R, Argb);
     }
 }

@@ -224,13 +224,23 @@ void TTerminal::RenderRow(int32_t ImageRow)
             col = end;
         }
     }
+    // The row's pixels are fetched once, not for each cell: each fetch checks
+    // whether the image must be detached.
+    uint32_t* pixels = nullptr;
+    size_t stride = 0;
+    if (work.First <= work.Last && Image1.width() >= TextAreaWidth() && Image1.height() >= TextAreaHeight()) {
+        stride = static_cast<size_t>(Image1.bytesPerLine()) / sizeof(uint32_t);
+        pixels = reinterpret_cast<uint32_t*>(Image1.scanLine(static_cast<int>(top)));
+    }
     for (int32_t col = work.First; col <= work.Last; ++col) {
         TCellRef& c = work.Cells[static_cast<size_t>(col)];
         if (!c.Drawn)
             continue;
         c.Drawn = false;
         if (c.Ch >= 0) {
-            BlitCell(col, ImageRow, c.Ch, c.Style, c.Fg, c.Bg);
+            if (pixels != nullptr)
+                Glyphs->Draw(pixels + static_cast<size_t>(col - 1) * static_cast<size_t>(CellW), stride, c.Ch, c.Style,
+                             c.Fg, c.Bg);
             continue;
         }
         // A run of cleared cells of one colour is one fill.
