@@ -225,6 +225,8 @@ private:
 
     // Feed for a byte the interpreters take in full.
     void FeedInterpreted(uint8_t Ch);
+    // DrawCell outside a batch: Cell goes straight onto the pixels.
+    void DrawCellNow(int32_t Col, int32_t ImageRow, TCellRef Cell);
     void BlitCell(int32_t Col, int32_t ImageRow, int32_t Ch, int32_t Style, uint32_t Fg, uint32_t Bg);
     void ScrollShadow(int32_t Cmin, int32_t Rmin, int32_t Cmax, int32_t Rmax, int32_t Dir, int32_t Count);
     void LogByte(uint8_t Ch);

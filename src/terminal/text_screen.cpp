@@ -47,20 +47,31 @@ void TTerminal::DrawCell(int32_t Col, int32_t Row, int32_t Ch)
     if (Attr.ReverseAttr)
         std::swap(fg, bg);
     const int32_t glyph = (Ch >= 32 && Ch <= 255) ? Ch : '?';
-    DamageCells(Col, Row, Col, Row);
+    // DamageCells for the one cell, without the call: this is the work of
+    // every character shown.
+    const auto row = static_cast<size_t>(Row);
+    DamageMin[row] = std::min(DamageMin[row], static_cast<int16_t>(Col));
+    DamageMax[row] = std::max(DamageMax[row], static_cast<int16_t>(Col));
     const int32_t at = RowAt[static_cast<size_t>(Row)];
+    const TCellRef cell{fg, bg, static_cast<int16_t>(glyph), static_cast<int16_t>(Attr.TextStyle & 7), true};
     if (BatchDepth == 0) {
-        RenderRow(at);
-        BlitCell(Col, at, glyph, Attr.TextStyle, fg, bg);
-        FinishOperation();
+        // Out of line, so that noting a cell in a batch costs no more than
+        // the note.
+        DrawCellNow(Col, at, cell);
         return;
     }
     TRowWork& work = Work[static_cast<size_t>(at)];
-    work.Cells[static_cast<size_t>(Col)] = {fg, bg, static_cast<int16_t>(glyph), static_cast<int16_t>(Attr.TextStyle & 7),
-                                            true};
+    work.Cells[static_cast<size_t>(Col)] = cell;
     work.First = std::min(work.First, Col);
     work.Last = std::max(work.Last, Col);
     WorkOwed = true;
+}
+
+void TTerminal::DrawCellNow(int32_t Col, int32_t ImageRow, TCellRef Cell)
+{
+    RenderRow(ImageRow);
+    BlitCell(Col, ImageRow, Cell.Ch, Cell.Style, Cell.Fg, Cell.Bg);
+    FinishOperation();
 }
 
 void TTerminal::BlitCell(int32_t Col, int32_t ImageRow, int32_t Ch, int32_t Style, uint32_t Fg, uint32_t Bg)
