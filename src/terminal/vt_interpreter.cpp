@@ -6,6 +6,7 @@
 #include "terminal/terminal.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -54,48 +55,65 @@ bool ParamInt(std::string_view Text, int32_t& N)
     return true;
 }
 
-// Where the field that starts at Start ends (at a ";" or the end).
-size_t FieldEnd(std::string_view Text, size_t Start)
-{
-    while (Start < Text.size() && Text[Start] != ';')
-        ++Start;
-    return Start;
-}
+// A parameter text split at ";" in one pass. A field reads as its number
+// when it is digits only within the signed 32-bit range, as 0 otherwise
+// (empty, too large, or with another byte in it).
+struct TParamFields {
+    int32_t Count = 0;  // 0 for an empty text
+    bool Digits = true; // only digits and ";"
+    std::array<int32_t, TShortBytes::kMaxLength + 1> Values; // the first Count are set
+};
 
-int32_t ParamN(std::string_view Text, int32_t Index)
+void SplitParams(std::string_view Text, TParamFields& Out)
 {
-    size_t start = 0;
-    for (int32_t i = 1; i < Index; ++i) {
-        start = FieldEnd(Text, start);
-        if (start == Text.size())
-            return 0;
-        ++start;
-    }
-    int32_t v = 0;
-    return DigitsToInt32(Text.substr(start, FieldEnd(Text, start) - start), v) ? v : 0;
-}
-
-int32_t ParamCount(std::string_view Text)
-{
+    Out.Count = 0;
+    Out.Digits = true;
     if (Text.empty())
-        return 0;
-    int32_t semis = 0;
+        return;
+    int64_t v = 0;
+    bool empty = true;
+    bool bad = false;
+    auto endField = [&] {
+        Out.Values[static_cast<size_t>(Out.Count++)] = empty || bad ? 0 : static_cast<int32_t>(v);
+        v = 0;
+        empty = true;
+        bad = false;
+    };
     for (char c : Text) {
-        if (c == ';')
-            ++semis;
-        else if (!IsDigit(static_cast<uint8_t>(c)))
-            return -1;
+        if (c == ';') {
+            endField();
+            continue;
+        }
+        empty = false;
+        if (!IsDigit(static_cast<uint8_t>(c))) {
+            bad = true;
+            Out.Digits = false;
+        } else if (!bad) {
+            v = v * 10 + (c - '0');
+            bad = v > INT32_MAX;
+        }
     }
-    return semis + 1;
+    endField();
 }
 
 } // namespace
 
 bool TVtInterpreter::EscParamInt(const TShortBytes& Params, int32_t& N) { return ParamInt(Params.View(), N); }
 
-int32_t TVtInterpreter::EscParamN(const TShortBytes& Params, int32_t Index) { return ParamN(Params.View(), Index); }
+int32_t TVtInterpreter::EscParamN(const TShortBytes& Params, int32_t Index)
+{
+    TParamFields fields;
+    SplitParams(Params.View(), fields);
+    const int32_t i = std::max(Index, 1);
+    return i <= fields.Count ? fields.Values[static_cast<size_t>(i - 1)] : 0;
+}
 
-int32_t TVtInterpreter::EscParamCount(const TShortBytes& Params) { return ParamCount(Params.View()); }
+int32_t TVtInterpreter::EscParamCount(const TShortBytes& Params)
+{
+    TParamFields fields;
+    SplitParams(Params.View(), fields);
+    return fields.Digits ? fields.Count : -1;
+}
 
 void TVtInterpreter::EscAccept()
 {
@@ -239,11 +257,12 @@ bool TVtInterpreter::ExecuteCsi(uint8_t Final, std::string_view Params)
         return true;
     case 'H':
     case 'f': {
-        const int32_t fields = ParamCount(Params);
-        if (fields < 0 || fields > 2)
+        TParamFields f;
+        SplitParams(Params, f);
+        if (!f.Digits || f.Count > 2)
             return false;
-        const int32_t r = fields >= 1 ? ParamN(Params, 1) : 0;
-        const int32_t k = fields == 2 ? ParamN(Params, 2) : 0;
+        const int32_t r = f.Count >= 1 ? f.Values[0] : 0;
+        const int32_t k = f.Count == 2 ? f.Values[1] : 0;
         Term.GotoCell(k == 0 ? 1 : k, r == 0 ? 1 : r);
         return true;
     }
@@ -307,13 +326,14 @@ bool TVtInterpreter::ExecuteCsi(uint8_t Final, std::string_view Params)
         ReportCursorPosition();
         return true;
     case 'r': {
-        const int32_t fields = ParamCount(Params);
-        if (fields == 0) {
+        TParamFields f;
+        SplitParams(Params, f);
+        if (f.Digits && f.Count == 0) {
             c.ScrollTop = 1;
             c.ScrollBottom = kScreenRows;
-        } else if (fields == 2) {
-            const int32_t top = std::max(ParamN(Params, 1), 1);
-            const int32_t bottom = std::min(ParamN(Params, 2), kScreenRows);
+        } else if (f.Digits && f.Count == 2) {
+            const int32_t top = std::max(f.Values[0], 1);
+            const int32_t bottom = std::min(f.Values[1], kScreenRows);
             if (top < bottom) {
                 c.ScrollTop = top;
                 c.ScrollBottom = bottom;
@@ -334,17 +354,15 @@ bool TVtInterpreter::ExecuteCsi(uint8_t Final, std::string_view Params)
 
 bool TVtInterpreter::SelectGraphicRendition(std::string_view Params)
 {
-    if (ParamCount(Params) < 0)
+    TParamFields f;
+    SplitParams(Params, f);
+    if (!f.Digits)
         return false;
     TTextAttr& a = Term.Attr;
-    // Field by field in one pass; an empty parameter text is one empty
-    // field, which counts as "0".
-    size_t start = 0;
-    for (;;) {
-        const size_t end = FieldEnd(Params, start);
-        int32_t v = 0;
-        if (!DigitsToInt32(Params.substr(start, end - start), v))
-            v = 0;
+    // An empty parameter text counts as "0": one field of value 0.
+    const int32_t count = std::max(f.Count, 1);
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t v = f.Count == 0 ? 0 : f.Values[static_cast<size_t>(i)];
         if (v == 0) {
             a.DimAttr = false;
             a.ReverseAttr = false;
@@ -368,10 +386,8 @@ bool TVtInterpreter::SelectGraphicRendition(std::string_view Params)
         } else if (v == 49) {
             a.BgIndex = Term.DefaultBg;
         }
-        if (end == Params.size())
-            return true;
-        start = end + 1;
     }
+    return true;
 }
 
 bool TVtInterpreter::SetMode(std::string_view Mode, bool Set)
