@@ -46,8 +46,8 @@ struct TRoad {
     TRoad() : Link(Errors), Term(Link, Paste) { Term.ResetTerminal(1); }
 
     // The pump reads the clock for its budget (before every byte but plain
-    // text) and hands that reading to the terminal, so the engine itself reads no clock for
-    // the escape sequences it executes. What is measured here is the engine
+    // text) and hands that reading to the terminal, so the engine itself
+    // reads no clock for the escape sequences it executes. What is measured here is the engine
     // alone: the clock is read once per batch (a batch stands for one tick)
     // and handed on the same way; the pump's own reading is not counted.
     void Feed(const std::string& Bytes)

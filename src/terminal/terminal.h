@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QRegion>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -153,9 +154,9 @@ public:
     }
     // The monotonic clock's reading for the byte being fed, when the feeder
     // already has one (the receive pump reads the clock for its budget
-    // before every byte but plain text): an executed escape sequence stamps Link.LastEscTick
-    // with it instead of reading the clock again, which is a noticeable
-    // share of the work on colourful text. 0: the interpreter reads the
+    // before every byte but plain text): an executed escape sequence stamps
+    // Link.LastEscTick with it instead of reading the clock again, which is
+    // a noticeable share of the work on colourful text. 0: the interpreter reads the
     // clock itself. Feeders that set it clear it when they are done.
     TTick FedTick = 0;
 
@@ -230,7 +231,15 @@ private:
     void BlitCell(int32_t Col, int32_t ImageRow, int32_t Ch, int32_t Style, uint32_t Fg, uint32_t Bg);
     void ScrollShadow(int32_t Cmin, int32_t Rmin, int32_t Cmax, int32_t Rmax, int32_t Dir, int32_t Count);
     void LogByte(uint8_t Ch);
-    void DamageCells(int32_t Cmin, int32_t Rmin, int32_t Cmax, int32_t Rmax);
+    // Inline: every character shown damages its cell.
+    void DamageCells(int32_t Cmin, int32_t Rmin, int32_t Cmax, int32_t Rmax)
+    {
+        for (int32_t r = Rmin; r <= Rmax; ++r) {
+            const auto i = static_cast<size_t>(r);
+            DamageMin[i] = std::min<int16_t>(DamageMin[i], static_cast<int16_t>(Cmin));
+            DamageMax[i] = std::max<int16_t>(DamageMax[i], static_cast<int16_t>(Cmax));
+        }
+    }
     void WrapStep();
     void LineFeed();
 

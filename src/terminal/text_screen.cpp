@@ -47,11 +47,7 @@ void TTerminal::DrawCell(int32_t Col, int32_t Row, int32_t Ch)
     if (Attr.ReverseAttr)
         std::swap(fg, bg);
     const int32_t glyph = (Ch >= 32 && Ch <= 255) ? Ch : '?';
-    // DamageCells for the one cell, without the call: this is the work of
-    // every character shown.
-    const auto row = static_cast<size_t>(Row);
-    DamageMin[row] = std::min(DamageMin[row], static_cast<int16_t>(Col));
-    DamageMax[row] = std::max(DamageMax[row], static_cast<int16_t>(Col));
+    DamageCells(Col, Row, Col, Row);
     const int32_t at = RowAt[static_cast<size_t>(Row)];
     const TCellRef cell{fg, bg, static_cast<int16_t>(glyph), static_cast<int16_t>(Attr.TextStyle & 7), true};
     if (BatchDepth == 0) {
@@ -346,14 +342,6 @@ void TTerminal::PutRowsInOrder()
 }
 
 // ------------------------------------------------------------------ damage
-
-void TTerminal::DamageCells(int32_t Cmin, int32_t Rmin, int32_t Cmax, int32_t Rmax)
-{
-    for (int32_t r = Rmin; r <= Rmax; ++r) {
-        DamageMin[static_cast<size_t>(r)] = std::min<int16_t>(DamageMin[static_cast<size_t>(r)], static_cast<int16_t>(Cmin));
-        DamageMax[static_cast<size_t>(r)] = std::max<int16_t>(DamageMax[static_cast<size_t>(r)], static_cast<int16_t>(Cmax));
-    }
-}
 
 void TTerminal::DamageAll()
 {
