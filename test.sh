@@ -9,7 +9,7 @@ if [ "${1:-}" = armhf ]; then
   exec scripts/test_armhf.sh
 fi
 source scripts/setup.sh
-kolvane_setup
+kolvane_setup_test
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 

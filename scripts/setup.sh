@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Kolvane needs to build, run and test,
-# skipping apt entirely when they are all present. Sourced by run.sh,
-# test.sh and bench.sh. kolvane_setup_armhf adds the 32-bit ARM
-# cross-build: a cross compiler, qemu-user and the armhf libraries through
-# Debian multiarch, beside (never instead of) the native ones.
+# Installs the Debian packages Kolvane needs, skipping apt entirely when
+# they are all present. Sourced by run.sh, test.sh and bench.sh; each asks
+# only for its own set: kolvane_setup to build and run the program,
+# kolvane_setup_test to build and run the tests, kolvane_setup_bench for the
+# benchmarks. kolvane_setup_armhf adds the 32-bit ARM cross-build: a cross
+# compiler, qemu-user and the armhf libraries through Debian multiarch,
+# beside (never instead of) the native ones.
 set -euo pipefail
 
+# Building and running the program.
 KOLVANE_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev libx11-dev libasound2-dev fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
+)
+
+# The tests: GoogleTest, the X server and tools the end-to-end tests drive
+# the program with, and socat and lrzsz for XModem against a real peer.
+KOLVANE_TEST_PACKAGES=(
+  libgtest-dev libgmock-dev
   socat lrzsz xvfb xauth xdotool x11-apps x11-utils imagemagick
 )
 
@@ -20,9 +28,13 @@ KOLVANE_ARMHF_PACKAGES=(
   libgtest-dev:armhf libgmock-dev:armhf
 )
 
-# Only the benchmarks need these: the program a user would run instead,
-# measured side by side with ours.
-KOLVANE_BENCH_PACKAGES=(picocom xterm)
+# The benchmarks: Google Benchmark, libvterm's parser as a yardstick, an X
+# server to run the program on, and the program a user would run instead
+# (picocom in xterm), measured side by side with ours.
+KOLVANE_BENCH_PACKAGES=(
+  libbenchmark-dev libvterm-dev
+  xvfb xdotool picocom xterm
+)
 
 kolvane_missing_packages() {
   local p
@@ -46,6 +58,11 @@ kolvane_install() {
 
 kolvane_setup() {
   kolvane_install "${KOLVANE_PACKAGES[@]}"
+}
+
+kolvane_setup_test() {
+  kolvane_setup
+  kolvane_install "${KOLVANE_TEST_PACKAGES[@]}"
 }
 
 kolvane_setup_armhf() {

@@ -11,7 +11,7 @@ export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
 if [ "$(dpkg --print-architecture)" = armhf ]; then
-  kolvane_setup
+  kolvane_setup_test
   configure=()
   skip=()
 else
