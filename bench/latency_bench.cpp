@@ -1,0 +1,147 @@
+// How soon a terminal at rest reacts, the built program on its own Xvfb
+// against picocom inside xterm on another, each on its own
+// pseudo-terminal, measured the same way and taking turns:
+// - a cursor position request (CSI 6n) written by the device after a
+//   pause: the time until the terminal's answer has been read back in full;
+// - a key pressed with xdotool on the terminal's display after a pause: the
+//   time from starting xdotool until the key's byte is read at the device.
+//   Starting xdotool and its round trips to the X server are in both sides'
+//   figures alike; the difference between the sides is the terminal's own.
+// Medians over a few dozen turns, each after a pause of half a second or
+// more at random, so that a terminal's timers meet the request at every
+// phase. Not measured: a window manager, a real serial line or adapter (a
+// USB adapter adds its own latency on top, the same for both).
+//
+// KOLVANE_BENCH_EXE names another build of the program.
+
+#include "terminal_sides.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace bench;
+
+constexpr int kTurns = 20;
+constexpr int64_t kAnswerTimeoutUs = 2000000;
+
+// Reads the device until Done holds for what came; the microsecond at which
+// it did, or -1 after the time-out.
+int64_t AwaitBytes(TDevice& Device, const std::function<bool(const std::string&)>& Done)
+{
+    std::string got;
+    const int64_t end = NowUs() + kAnswerTimeoutUs;
+    while (NowUs() < end) {
+        pollfd p{Device.Master, POLLIN, 0};
+        if (poll(&p, 1, 10) <= 0)
+            continue;
+        char buf[256];
+        const ssize_t n = read(Device.Master, buf, sizeof buf);
+        if (n <= 0)
+            continue;
+        got.append(buf, static_cast<size_t>(n));
+        if (Done(got))
+            return NowUs();
+    }
+    return -1;
+}
+
+// The milliseconds from writing the request to the end of the answer.
+double CursorRoundTripMs(TDevice& Device)
+{
+    Device.Drain(0);
+    const int64_t t0 = NowUs();
+    // Written directly: the device's own Write reads back what came.
+    if (write(Device.Master, kProbe, sizeof kProbe - 1) != sizeof kProbe - 1)
+        return -1;
+    const int64_t t1 = AwaitBytes(Device, [](const std::string& Got) { return Got.find('R') != std::string::npos; });
+    return t1 < 0 ? -1 : static_cast<double>(t1 - t0) / 1000.0;
+}
+
+// The milliseconds from starting xdotool to the key's byte at the device.
+double KeyToWireMs(TSide& Side, const fs::path& Log)
+{
+    Side.Device.Drain(0);
+    TChild xdotool;
+    const int64_t t0 = NowUs();
+    if (!xdotool.Start({"xdotool", "key", "a"}, {"DISPLAY=" + Side.Display.Name}, Log.string()))
+        return -1;
+    const int64_t t1 = AwaitBytes(Side.Device, [](const std::string& Got) { return Got.find('a') != std::string::npos; });
+    xdotool.WaitExit(kWaitMs);
+    return t1 < 0 ? -1 : static_cast<double>(t1 - t0) / 1000.0;
+}
+
+} // namespace
+
+int main()
+{
+    signal(SIGPIPE, SIG_IGN);
+    char tmpl[] = "/tmp/kolvane-latency-XXXXXX";
+    if (!mkdtemp(tmpl))
+        return 1;
+    const fs::path folder = tmpl;
+    fs::create_directories(folder / "ours");
+    fs::create_directories(folder / "theirs");
+    TOurs ours;
+    TTheirs theirs;
+    ours.Baud = theirs.Baud = 115200;
+    if (!ours.Start(folder / "ours") || !theirs.Start(folder / "theirs")) {
+        std::printf("latency: a side could not start; files kept in %s\n", folder.c_str());
+        return 1;
+    }
+    TSide* sides[] = {&ours, &theirs};
+    std::mt19937 random(19);
+    std::uniform_int_distribution<int64_t> pause(500, 900);
+    std::vector<double> dsr[2], key[2];
+    bool failed = false;
+    for (int turn = 0; turn < kTurns && !failed; ++turn) {
+        for (int s = 0; s < 2; ++s) {
+            Sleep(pause(random));
+            const double ms = CursorRoundTripMs(sides[s]->Device);
+            failed |= ms < 0;
+            dsr[s].push_back(ms);
+        }
+    }
+    for (TSide* side : sides)
+        side->Focus();
+    for (int turn = 0; turn < kTurns && !failed; ++turn) {
+        for (int s = 0; s < 2; ++s) {
+            Sleep(pause(random));
+            const double ms = KeyToWireMs(*sides[s], folder / "xdotool.log");
+            failed |= ms < 0;
+            key[s].push_back(ms);
+        }
+    }
+    if (failed) {
+        std::printf("latency: a side did not answer; files kept in %s\n", folder.c_str());
+        return 1;
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+
+    const double dsrOurs = Median(dsr[0]), dsrTheirs = Median(dsr[1]);
+    const double keyOurs = Median(key[0]), keyTheirs = Median(key[1]);
+    std::printf("cursor position request at rest, median of %d: ours %.2f ms (%.2f to %.2f), picocom in xterm %.2f ms "
+                "(%.2f to %.2f)\n",
+                kTurns, dsrOurs, *std::min_element(dsr[0].begin(), dsr[0].end()),
+                *std::max_element(dsr[0].begin(), dsr[0].end()), dsrTheirs,
+                *std::min_element(dsr[1].begin(), dsr[1].end()), *std::max_element(dsr[1].begin(), dsr[1].end()));
+    std::printf("key to wire with xdotool at rest, median of %d: ours %.2f ms (%.2f to %.2f), picocom in xterm %.2f ms "
+                "(%.2f to %.2f)\n",
+                kTurns, keyOurs, *std::min_element(key[0].begin(), key[0].end()),
+                *std::max_element(key[0].begin(), key[0].end()), keyTheirs,
+                *std::min_element(key[1].begin(), key[1].end()), *std::max_element(key[1].begin(), key[1].end()));
+    std::printf("FIGURE key_to_wire_ms %.2f ms\n", keyOurs);
+    std::printf("FIGURE key_to_wire_ms_picocom_xterm %.2f ms\n", keyTheirs);
+    std::printf("FIGURE key_to_wire_ms_minus_picocom_xterm %.2f ms\n", keyOurs - keyTheirs);
+    std::printf("FIGURE dsr_roundtrip_ms %.2f ms\n", dsrOurs);
+    std::printf("FIGURE dsr_roundtrip_ms_picocom_xterm %.2f ms\n", dsrTheirs);
+    return 0;
+}
