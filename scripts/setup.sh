@@ -29,11 +29,12 @@ KOLVANE_ARMHF_PACKAGES=(
 )
 
 # The benchmarks: Google Benchmark, libvterm's parser as a yardstick, an X
-# server to run the program on, and the program a user would run instead
-# (picocom in xterm), measured side by side with ours.
+# server to run the program on, the program a user would run instead
+# (picocom in xterm), measured side by side with ours, and lrzsz behind
+# socat, the peer and the yardstick of XModem.
 KOLVANE_BENCH_PACKAGES=(
   libbenchmark-dev libvterm-dev
-  xvfb xdotool picocom xterm
+  xvfb xdotool picocom xterm socat lrzsz
 )
 
 kolvane_missing_packages() {

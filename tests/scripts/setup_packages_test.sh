@@ -24,7 +24,7 @@ asked_for() {  # the packages one set-up function asks to install
 cases=(
   "kolvane_setup|qt6-base-dev libasound2-dev cmake|libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev xvfb xdotool imagemagick socat lrzsz picocom xterm"
   "kolvane_setup_test|qt6-base-dev libgtest-dev libgmock-dev xvfb xdotool imagemagick socat lrzsz|libbenchmark-dev libvterm-dev picocom xterm"
-  "kolvane_setup_bench|qt6-base-dev libbenchmark-dev libvterm-dev xvfb xdotool picocom xterm|libgtest-dev libgmock-dev lrzsz socat"
+  "kolvane_setup_bench|qt6-base-dev libbenchmark-dev libvterm-dev xvfb xdotool picocom xterm socat lrzsz|libgtest-dev libgmock-dev"
   "kolvane_setup_armhf|qt6-base-dev:armhf libgtest-dev:armhf g++-arm-linux-gnueabihf qemu-user-static|libbenchmark-dev libvterm-dev picocom xterm"
 )
 for c in "${cases[@]}"; do
