@@ -1,6 +1,6 @@
 #include "dialogs/connect_dialog.h"
-#include "dialogs/fake_clock.h"
 #include "dialogs/fake_tty_tree.h"
+#include "support/fake_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -4,17 +4,11 @@
 #include "input/hot_keys.h"
 #include "input/input_host.h"
 #include "serial/serial_link.h"
+#include "support/fake_clock.h"
 
 #include <optional>
 #include <string>
 #include <vector>
-
-class TFakeClock : public TClock {
-public:
-    TTick Now() const override { return T; }
-    void SleepMs(int64_t Ms) const override { T += static_cast<TTick>(Ms); }
-    mutable TTick T = 1000;
-};
 
 class TRecordingHost : public TInputHost {
 public:

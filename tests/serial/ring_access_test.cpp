@@ -2,19 +2,13 @@
 // the two discards, on a clock that moves only when the code sleeps.
 
 #include "serial/serial_link.h"
+#include "support/fake_clock.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-class TFakeClock : public TClock {
-public:
-    TTick Now() const override { return T; }
-    void SleepMs(int64_t Ms) const override { T += static_cast<TTick>(Ms); }
-    mutable TTick T = 1000000;
-};
 
 // Bytes that stand unsent in TxRing, as if the worker had not written them.
 void SetUnsent(TTxRing& Ring, int32_t Tail, int32_t Count)

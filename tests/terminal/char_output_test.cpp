@@ -1,7 +1,7 @@
 // Character output: the deferred wrap, the scroll region, the C0 controls,
 // insert mode, the bell count and the log file.
 
-#include "terminal_rig.h"
+#include "support/terminal_rig.h"
 
 #include <fstream>
 #include <sstream>

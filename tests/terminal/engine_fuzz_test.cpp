@@ -2,7 +2,7 @@
 // road: nothing may crash or hang, and the state must stay inside its
 // ranges whatever arrives.
 
-#include "terminal_rig.h"
+#include "support/terminal_rig.h"
 
 #include <cstring>
 #include <random>

@@ -3,7 +3,7 @@
 // 300 ms handshake; the last ones run it against a real worker on a
 // pseudo-terminal, answering the handshake and stuck past it.
 
-#include "terminal_rig.h"
+#include "support/terminal_rig.h"
 
 #include "serial/pty_device.h"
 #include "serial/serial_worker.h"

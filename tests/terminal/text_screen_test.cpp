@@ -1,9 +1,9 @@
 // The text screen: corner handling, pixel-exact scrolls and shifts, the
 // colour rules of a drawn cell and the glyphs it is drawn with.
 
+#include "support/terminal_rig.h"
 #include "terminal/cp437.h"
 #include "terminal/pixel_ops.h"
-#include "terminal_rig.h"
 
 #include <QFontMetrics>
 #include <QPainter>

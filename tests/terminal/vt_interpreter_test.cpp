@@ -2,22 +2,15 @@
 // bytes in, the bytes handed back, the cursor, attributes, modes, the text
 // copy and the pixels out.
 
-#include "qt_test_app.h"
-#include "common/error_mailbox.h"
-#include "common/paste_state.h"
 #include "common/tick.h"
-#include "serial/serial_link.h"
-#include "terminal/terminal.h"
+#include "support/terminal_rig.h"
+#include "support/visible_bytes.h"
 #include "terminal/vt_interpreter.h"
 
-#include <QFont>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <algorithm>
 #include <array>
 #include <string>
@@ -29,144 +22,6 @@ namespace {
 
 const std::string kEsc = "\x1b";
 const std::string kCsi = "\x1b[";
-
-// Makes control bytes readable in failure messages.
-std::string Visible(const std::string& S)
-{
-    std::string out;
-    for (unsigned char c : S) {
-        if (c == 27)
-            out += "<ESC>";
-        else if (c < 32) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "<%02X>", c);
-            out += buf;
-        } else
-            out += static_cast<char>(c);
-    }
-    return out;
-}
-
-// A terminal with a font, a blank screen and every capture the tests need.
-struct TTestTerminal {
-    TErrorMailbox Errors;
-    TSerialLink Link{Errors};
-    TPasteState Paste;
-    TTerminal Term{Link, Paste};
-    std::vector<std::string> Messages;
-    char* DiagText = nullptr;
-    size_t DiagSize = 0;
-    std::FILE* Diag = nullptr;
-
-    TTestTerminal()
-    {
-        QFont font("DejaVu Sans Mono");
-        font.setPixelSize(14);
-        Term.SetScreenFont(font);
-        Term.ShowMessage = [this](const std::string& M) { Messages.push_back(M); };
-        Diag = open_memstream(&DiagText, &DiagSize);
-        Term.SetDiagOut(Diag);
-        Term.ClearTextRect(1, 1, 80, 24);
-    }
-    ~TTestTerminal()
-    {
-        Term.SetDiagOut(stdout);
-        std::fclose(Diag);
-        std::free(DiagText);
-    }
-
-    // The bytes VTInterpret hands back for Bytes.
-    std::string Interpret(const std::string& Bytes)
-    {
-        std::string out;
-        for (unsigned char c : Bytes)
-            out += Term.Vt.VTInterpret(c).Str();
-        return out;
-    }
-
-    std::string DiagLines()
-    {
-        std::fflush(Diag);
-        return std::string(DiagText, DiagSize);
-    }
-
-    // What waits in the transmit ring, without taking it.
-    std::string Sent() const
-    {
-        std::string out;
-        int32_t i = Link.TxRing.Tail.load();
-        const int32_t head = Link.TxRing.Head.load();
-        while (i != head) {
-            out += static_cast<char>(Link.TxRing.Data[i]);
-            i = TTxRing::Next(i);
-        }
-        return out;
-    }
-
-    void Goto(int32_t Col, int32_t Row)
-    {
-        Term.Cursor.CurCol = Col;
-        Term.Cursor.CurRow = Row;
-    }
-
-    void Region(int32_t Top, int32_t Bottom)
-    {
-        Term.Cursor.ScrollTop = Top;
-        Term.Cursor.ScrollBottom = Bottom;
-    }
-
-    // Every row starts with its own letter (A for row 1), drawn in a colour
-    // of its own so that pixel moves show too.
-    void LetterRows()
-    {
-        for (int32_t r = 1; r <= 24; ++r) {
-            Term.Attr.FgIndex = r % 8;
-            Term.Attr.BgIndex = (r + 3) % 8;
-            Term.DrawCell(1, r, 'A' + r - 1);
-        }
-        Term.Attr = TTextAttr{};
-    }
-
-    // Column 1 of every row: one letter per row, "." for a blank cell.
-    std::string FirstColumn() const
-    {
-        std::string s;
-        for (int32_t r = 1; r <= 24; ++r)
-            s += Term.TextShadow[r][1] == ' ' ? '.' : static_cast<char>(Term.TextShadow[r][1]);
-        return s;
-    }
-
-    std::string ShadowRow(int32_t R) const
-    {
-        return std::string(Term.TextShadow[R].begin() + 1, Term.TextShadow[R].end());
-    }
-
-    // A screen full of different characters in different colours, drawn
-    // once and copied, since drawing it costs far more than the moves.
-    void Pattern()
-    {
-        static TTestTerminal* const source = [] {
-            auto* t = new TTestTerminal;
-            uint32_t seed = 12345;
-            for (int32_t r = 1; r <= 24; ++r)
-                for (int32_t c = 1; c <= 80; ++c) {
-                    seed = seed * 1103515245u + 12345u;
-                    t->Term.Attr.FgIndex = (seed >> 8) & 7;
-                    t->Term.Attr.BgIndex = (seed >> 12) & 7;
-                    t->Term.DrawCell(c, r, 33 + static_cast<int32_t>((seed >> 16) % 94));
-                }
-            return t;
-        }();
-        const QImage& from = source->Term.Image1;
-        ASSERT_EQ(Term.Image1.size(), from.size());
-        ASSERT_EQ(Term.Image1.format(), from.format());
-        for (int y = 0; y < from.height(); ++y)
-            std::memcpy(Term.Image1.scanLine(y), from.constScanLine(y), static_cast<size_t>(from.bytesPerLine()));
-        Term.TextShadow = source->Term.TextShadow;
-        Term.Attr = TTextAttr{};
-        Term.Attr.BgIndex = 4; // freed cells show a colour of their own
-    }
-};
 
 std::string Repeat(char C, int N) { return std::string(static_cast<size_t>(N), C); }
 
@@ -249,7 +104,7 @@ TEST(VtFilter, HandsBackPlainBytesAndRejectedSequencesWhole)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        TTestTerminal t;
+        TTermRig t;
         t.Link.DiagMode = 2;
         t.Region(5, 20);
         t.Goto(3, 2); // outside the region for the L case
@@ -262,7 +117,7 @@ TEST(VtFilter, HandsBackPlainBytesAndRejectedSequencesWhole)
 TEST(VtFilter, PrintsNothingOutsideDiagnosticsModeTwo)
 {
     for (int32_t mode : {0, 1}) {
-        TTestTerminal t;
+        TTermRig t;
         t.Link.DiagMode = mode;
         t.Interpret(kCsi + "1;1H" + kEsc + "x");
         EXPECT_EQ(t.DiagLines(), "");
@@ -271,7 +126,7 @@ TEST(VtFilter, PrintsNothingOutsideDiagnosticsModeTwo)
 
 TEST(VtFilter, StampsLastEscTickOnlyWhenASequenceIsExecuted)
 {
-    TTestTerminal t;
+    TTermRig t;
     t.Link.LastEscTick = 0;
     t.Interpret(kEsc + "x");
     EXPECT_EQ(t.Link.LastEscTick, 0u);
@@ -297,7 +152,7 @@ TEST(VtFilter, StampsLastEscTickOnlyWhenASequenceIsExecuted)
 
 TEST(VtFilter, RejectsTheTwoHundredFiftyFirstByte)
 {
-    TTestTerminal t;
+    TTermRig t;
     t.Goto(30, 12);
     const std::string collecting = kCsi + Repeat('7', 248); // 250 bytes
     EXPECT_EQ(t.Interpret(collecting), "");
@@ -353,7 +208,7 @@ TEST(VtCursor, MovesWithinScreenRegionAndLine)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        TTestTerminal t;
+        TTermRig t;
         t.Region(c.Top, c.Bottom);
         t.Goto(c.Col, c.Row);
         t.Term.Cursor.CursorMoved = false;
@@ -395,14 +250,14 @@ TEST(VtErase, ClearsTheNamedCellsAndKeepsTheCursor)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Seq + " at column " + std::to_string(c.Col));
-        TTestTerminal t;
+        TTermRig t;
         for (int32_t r = 1; r <= 24; ++r)
             for (int32_t k = 1; k <= 80; ++k)
                 t.Term.DrawCell(k, r, 'x');
         t.Goto(c.Col, c.Row);
         EXPECT_EQ(t.Interpret(kCsi + c.Seq), "");
         auto dotted = [&](int32_t r) {
-            std::string s = t.ShadowRow(r);
+            std::string s = t.Row(r);
             for (char& ch : s)
                 if (ch == ' ')
                     ch = '.';
@@ -447,7 +302,7 @@ TEST(VtSgr, AppliesFieldsLeftToRight)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("SGR \"" + c.Params + "\"");
-        TTestTerminal t;
+        TTermRig t;
         t.Term.DefaultFg = 2;
         t.Term.DefaultBg = 0;
         t.Term.Attr = start;
@@ -487,7 +342,7 @@ TEST(VtRegion, SetsValidRegionsAndHomesTheCursor)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("r \"" + c.Params + "\"");
-        TTestTerminal t;
+        TTermRig t;
         t.Region(3, 18);
         t.Goto(40, 10);
         const std::string seq = kCsi + c.Params + "r";
@@ -527,7 +382,7 @@ TEST(VtModes, SetAndResetTheMouseBitsInExclusivePairs)
         for (const auto& m : c.Modes)
             all += m + " ";
         SCOPED_TRACE(all);
-        TTestTerminal t;
+        TTermRig t;
         for (const auto& m : c.Modes)
             EXPECT_EQ(t.Interpret(kCsi + m), "");
         EXPECT_EQ(t.Term.MouseMode, c.Mouse);
@@ -536,7 +391,7 @@ TEST(VtModes, SetAndResetTheMouseBitsInExclusivePairs)
 
 TEST(VtModes, SwitchInsertModeAndCursorVisibility)
 {
-    TTestTerminal t;
+    TTermRig t;
     EXPECT_EQ(t.Interpret(kCsi + "4h"), "");
     EXPECT_TRUE(t.Term.Cursor.InsertMode);
     EXPECT_EQ(t.Interpret(kCsi + "?25l"), "");
@@ -572,7 +427,7 @@ TEST(VtReport, AnswersOnlyOnlineAndOutsideAPaste)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        TTestTerminal t;
+        TTermRig t;
         t.Link.ConnState = c.Conn;
         t.Paste.Pos = c.PastePos;
         t.Goto(c.Col, 3);
@@ -586,7 +441,7 @@ TEST(VtReport, AnswersOnlyOnlineAndOutsideAPaste)
 
 TEST(VtSaveRestore, OneSaveServesOneRestore)
 {
-    TTestTerminal t;
+    TTermRig t;
     t.Term.Attr = {5, 2, kStyleBold, true, false};
     t.Goto(81, 6); // a wrap is pending
     t.Term.Cursor.InsertMode = false;
@@ -613,7 +468,7 @@ TEST(VtSaveRestore, OneSaveServesOneRestore)
 
 TEST(VtSaveRestore, RestoreWithoutSaveChangesNothing)
 {
-    TTestTerminal t;
+    TTermRig t;
     t.Term.Attr = {5, 2, kStyleBold, true, true};
     t.Goto(33, 4);
     EXPECT_EQ(t.Interpret(kEsc + "8"), "");
@@ -651,7 +506,7 @@ TEST(VtIndex, MovesOrScrollsTheRegionAtItsMargins)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        TTestTerminal t;
+        TTermRig t;
         t.LetterRows();
         t.Region(5, 20);
         t.Goto(c.Col, c.Row);
@@ -665,8 +520,8 @@ TEST(VtIndex, MovesOrScrollsTheRegionAtItsMargins)
 // --- insert and delete: one move of min(n, span) against n single moves
 
 struct TwoTerminals {
-    TTestTerminal Fast;
-    TTestTerminal Slow;
+    TTermRig Fast;
+    TTermRig Slow;
     TwoTerminals()
     {
         Fast.Pattern();
@@ -676,7 +531,7 @@ struct TwoTerminals {
     {
         EXPECT_TRUE(Fast.Term.Image1 == Slow.Term.Image1) << "pixels differ";
         for (int32_t r = 1; r <= 24; ++r)
-            EXPECT_EQ(Fast.ShadowRow(r), Slow.ShadowRow(r)) << "row " << r;
+            EXPECT_EQ(Fast.Row(r), Slow.Row(r)) << "row " << r;
     }
 };
 
@@ -704,7 +559,7 @@ TEST(VtInsertDelete, OneMoveGivesThePictureOfRepeatedSingleMoves)
                      std::to_string(c.Top) + ".." + std::to_string(c.Bottom) + " at (" + std::to_string(c.Col) +
                      ", " + std::to_string(c.Row) + ")");
         TwoTerminals two;
-        for (TTestTerminal* t : {&two.Fast, &two.Slow}) {
+        for (TTermRig* t : {&two.Fast, &two.Slow}) {
             t->Region(c.Top, c.Bottom);
             t->Goto(c.Col, c.Row);
         }
@@ -763,10 +618,10 @@ TEST(VtRoad, SequencesReachTheScreenAsTheyShould)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        TTestTerminal t;
+        TTermRig t;
         for (unsigned char b : c.In)
             t.Term.Feed(b);
-        EXPECT_EQ(t.ShadowRow(1).substr(0, c.Row1.size()), c.Row1);
+        EXPECT_EQ(t.Row(1).substr(0, c.Row1.size()), c.Row1);
         EXPECT_EQ(t.Term.Cursor.CurCol, c.Col);
         EXPECT_EQ(t.Term.Cursor.CurRow, 1);
     }
@@ -776,7 +631,7 @@ TEST(VtRoad, SequencesReachTheScreenAsTheyShould)
 
 TEST(VtRandom, EveryByteComesBackOrBelongsToAnExecutedSequence)
 {
-    TTestTerminal t;
+    TTermRig t;
     t.Link.ConnState = kConnOpen;
     // Mostly well-formed sequences with random parameters, mixed with
     // random bytes that cut into them.

@@ -1,9 +1,10 @@
 #pragma once
-// A fake clock and a scripted device behind the XModem link: what the
-// transfer sends is recorded and handed to a script, which queues the
-// device's answers to arrive after the line time of what it just received.
+// A scripted device behind the XModem link: what the transfer sends is
+// recorded and handed to a script, which queues the device's answers to
+// arrive after the line time of what it just received.
 
 #include "common/tick.h"
+#include "support/fake_clock.h"
 #include "transfer/xmodem.h"
 
 #include <algorithm>
@@ -12,19 +13,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-
-class TFakeClock : public TClock {
-public:
-    TTick Now() const override { return T; }
-    void SleepMs(int64_t Ms) const override
-    {
-        if (Ms > 0)
-            T += static_cast<TTick>(Ms);
-    }
-    void Advance(int64_t Ms) { T += static_cast<TTick>(Ms); }
-
-    mutable TTick T = 5'000'000;
-};
 
 class TFakeDevice : public TXModemLink {
 public:

@@ -1,6 +1,6 @@
 #include "transfer/send_text.h"
 
-#include "transfer/visible_bytes.h"
+#include "support/visible_bytes.h"
 
 #include <gtest/gtest.h>
 

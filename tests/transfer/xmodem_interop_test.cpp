@@ -5,6 +5,7 @@
 #include "common/error_mailbox.h"
 #include "serial/serial_link.h"
 #include "serial/serial_worker.h"
+#include "support/xmodem_bytes.h"
 #include "transfer/send_text.h"
 #include "transfer/xmodem.h"
 
@@ -126,7 +127,7 @@ public:
 
     bool Send(std::string_view Bytes) override
     {
-        NaksSent += Bytes == "\x15";
+        NaksSent += Bytes == std::string_view(&NAK, 1);
         Note('>', Bytes.size() == 1 ? static_cast<uint8_t>(Bytes[0]) : 0xFF);
         return Inner.Send(Bytes);
     }
@@ -134,7 +135,7 @@ public:
     {
         if (!Inner.GetRxByte(B, TimeoutMs))
             return false;
-        NaksReceived += B == 0x15;
+        NaksReceived += B == NAK;
         Note('<', B);
         if (CorruptEvery > 0 && ++Received % CorruptEvery == 0) {
             B ^= 0x20;
@@ -145,7 +146,7 @@ public:
     bool WaitForByte(uint8_t B, int64_t TimeoutMs) override
     {
         const bool got = Inner.WaitForByte(B, TimeoutMs);
-        NaksReceived += got && B == 0x15;
+        NaksReceived += got && B == NAK;
         Note(got ? '<' : '?', B);
         return got;
     }

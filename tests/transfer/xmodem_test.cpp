@@ -1,9 +1,10 @@
 #include "transfer/xmodem.h"
 
 #include "common/message_text.h"
+#include "support/visible_bytes.h"
+#include "support/xmodem_bytes.h"
 #include "transfer/fake_device.h"
 #include "transfer/send_text.h"
-#include "transfer/visible_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,30 +15,9 @@
 
 namespace {
 
-constexpr char SOH = 1;
-constexpr char STX = 2;
-constexpr char EOT = 4;
-constexpr char ACK = 6;
-constexpr char NAK = 21;
-constexpr char CAN = 24;
-constexpr char SUB = 26;
 const std::string kCan(1, CAN);
 const std::string kCanCan(2, CAN);
 const std::string kCommand = "XMODEM RECEIVE\r";
-
-std::string Block(uint8_t Number, std::string_view Data)
-{
-    std::string b;
-    b += SOH;
-    b += static_cast<char>(Number);
-    b += static_cast<char>(255 - Number);
-    b += Data;
-    uint8_t sum = 0;
-    for (char c : Data)
-        sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
-    b += static_cast<char>(sum);
-    return b;
-}
 
 // The window's side: dialogs, files, screen and message boxes.
 struct TFakeHost {

@@ -7,6 +7,7 @@
 #include "common/paste_state.h"
 #include "qt_test_app.h"
 #include "serial/serial_link.h"
+#include "support/first_difference.h"
 #include "terminal/terminal.h"
 #include "window/terminal_area.h"
 
@@ -53,16 +54,6 @@ struct TAreaRig {
     TTerminal Term;
     TTerminalArea Area;
 };
-
-// The first differing pixel, for the failure message.
-std::string FirstDifference(const QImage& A, const QImage& B)
-{
-    for (int y = 0; y < A.height(); ++y)
-        for (int x = 0; x < A.width(); ++x)
-            if (A.pixel(x, y) != B.pixel(x, y))
-                return "at " + std::to_string(x) + "," + std::to_string(y);
-    return "none";
-}
 
 TEST(TerminalArea, RepaintingTheDamageGivesTheFullPicture)
 {

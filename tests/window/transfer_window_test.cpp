@@ -6,6 +6,7 @@
 
 #include "serial/pty_device.h"
 #include "serial/serial_worker.h"
+#include "support/xmodem_bytes.h"
 #include "window/form_rig.h"
 #include "window/main_window.h"
 
@@ -30,14 +31,6 @@
 #include <vector>
 
 namespace {
-
-constexpr char SOH = 1;
-constexpr char STX = 2;
-constexpr char EOT = 4;
-constexpr char ACK = 6;
-constexpr char NAK = 21;
-constexpr char CAN = 24;
-constexpr char SUB = 26;
 
 class TTransferAppEnvironment : public TQtAppEnvironment<QApplication> {
 public:
@@ -116,16 +109,6 @@ public:
 private:
     TPtyDevice& Device;
 };
-
-std::string Block(uint8_t Number, std::string Data)
-{
-    Data.resize(128, '\0');
-    uint8_t sum = 0;
-    for (char c : Data)
-        sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
-    return std::string(1, SOH) + static_cast<char>(Number) + static_cast<char>(255 - Number) + Data +
-           static_cast<char>(sum);
-}
 
 std::string ReadFile(const std::string& Path)
 {
