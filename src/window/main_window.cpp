@@ -3,6 +3,7 @@
 #include "bell/bell.h"
 #include "serial/serial_worker.h"
 #include "window/config_file.h"
+#include "window/dialog_folder.h"
 #include "window/error_messages.h"
 #include "window/icon_name.h"
 #include "window/layout.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QFrame>
@@ -239,6 +241,7 @@ void TForm1::FormCreate(const TForm1Options& Options)
                                     ? QCoreApplication::applicationFilePath().toStdString()
                                     : Options.ExecutablePath;
     ExeFolder = ExecutableFolder(exePath);
+    DialogFolder = FileDialogFolder(ExeFolder, QDir::homePath().toStdString(), FolderWritable);
 
     CreateComponents();
 

@@ -97,6 +97,7 @@ public:
     // The file was there but did not load: the save at exit keeps it.
     bool KeepUnloadedConfig = false;
     std::string ExeFolder;      // the executable's folder, with its final "/"
+    std::string DialogFolder;   // where the file dialogs start
     std::string LogFileName;    // the file last chosen for the log, "" = none
     // The radio marks the configuration file asks for (applied to the menu).
     std::optional<int32_t> InitialFontColourMark;

@@ -196,7 +196,7 @@ void TForm1::MenuItem2AClick(QObject*)
 {
     QString chosen;
     {
-        QFileDialog dialog(nullptr, "Save File As", QString::fromStdString(ExeFolder));
+        QFileDialog dialog(nullptr, "Save File As", QString::fromStdString(DialogFolder));
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);

@@ -131,7 +131,7 @@ bool TForm1::ChooseTransferFile(TTransferDialog Which, std::string& Path)
         return ChooseFile(Which, Path);
     // Made for one use, without an owner, like every dialog of the window.
     QFileDialog dialog;
-    SetUpTransferDialog(dialog, Which, ExeFolder);
+    SetUpTransferDialog(dialog, Which, DialogFolder);
     TransferDialog = &dialog;
     DialogOpen = true;
     const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();

@@ -114,6 +114,8 @@ TEST(FormStartUp, StartsTransparentAndIdleWithClearedLayers)
     EXPECT_EQ(f.AppTitle, "Kolvane64");
     EXPECT_EQ(f.CfgFileName, rig.ConfigPath);
     EXPECT_EQ(f.ExeFolder, rig.Folder);
+    // A folder the user may write: the file dialogs start beside the program.
+    EXPECT_EQ(f.DialogFolder, rig.Folder);
     EXPECT_EQ(f.AlphaBlendValue, 0);
     EXPECT_TRUE(f.AlphaBlend);
     EXPECT_FALSE(f.Timer1->isActive());

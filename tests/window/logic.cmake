@@ -6,4 +6,5 @@ kolvane_add_test(test_window_logic
     ${PROJECT_SOURCE_DIR}/tests/window/status_line_test.cpp
     ${PROJECT_SOURCE_DIR}/tests/window/error_messages_test.cpp
     ${PROJECT_SOURCE_DIR}/tests/window/layout_test.cpp
+    ${PROJECT_SOURCE_DIR}/tests/window/dialog_folder_test.cpp
   LIBS kolvane_window)

@@ -304,7 +304,7 @@ protected:
             EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
             EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
             EXPECT_EQ(QDir(dialog->directory()).canonicalPath(),
-                      QDir(QString::fromStdString(F.ExeFolder)).canonicalPath());
+                      QDir(QString::fromStdString(F.DialogFolder)).canonicalPath());
             // Typed into the name field, as the user would.
             auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
             ASSERT_NE(name, nullptr);
