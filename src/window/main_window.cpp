@@ -3,6 +3,7 @@
 #include "bell/bell.h"
 #include "serial/serial_worker.h"
 #include "window/config_file.h"
+#include "window/cursor_block.h"
 #include "window/dialog_folder.h"
 #include "window/error_messages.h"
 #include "window/icon_name.h"

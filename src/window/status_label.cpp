@@ -15,11 +15,3 @@ void TStatusLabel::paintEvent(QPaintEvent* Event)
     QPainter(this).fillRect(rect(), under->palette().color(under->backgroundRole()));
     QLabel::paintEvent(Event);
 }
-
-TCursorBlock::TCursorBlock(const QString& Text, QWidget* Parent) : QLabel(Text, Parent) {}
-
-void TCursorBlock::paintEvent(QPaintEvent* Event)
-{
-    QPainter(this).fillRect(rect(), palette().color(QPalette::Window));
-    QLabel::paintEvent(Event);
-}

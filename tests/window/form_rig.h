@@ -100,6 +100,39 @@ struct TFormRig {
         Form->Timer1Timer();
     }
 
+    // --- the situations the window reacts to, as its collaborators and the
+    // user bring them about
+
+    // The port open (or closed), as the serial worker leaves it.
+    void SetOnline(bool On) { Form->Link.ConnState = On ? kConnOpen : kConnClosed; }
+    // Hold (Alt+8): the pump leaves the receive ring alone.
+    void SetHold(bool On) { Form->Link.Hold = On; }
+    // A paste of Text under way with its first Sent bytes sent.
+    void StartPaste(const std::string& Text, int32_t Sent = 0)
+    {
+        Form->PasteState.Buf = Text;
+        Form->PasteState.Len = static_cast<int32_t>(Text.size());
+        Form->PasteState.Pos = Sent + 1;
+    }
+    void EndPaste() { Form->PasteState.Cancel(); }
+    // The serial worker's last sign of life, AgoMs ago: past 300 ms it
+    // counts as stuck, in a read when InRead.
+    void Heartbeat(int64_t AgoMs = 0, bool InRead = false)
+    {
+        Form->Link.SerialHeartbeat = NowTick() - static_cast<TTick>(AgoMs);
+        Form->Link.SerialInRead = InRead;
+    }
+    // The last byte received and the last sent, that long ago.
+    void LastTraffic(int64_t RxAgoMs, int64_t TxAgoMs)
+    {
+        Form->Link.LastRxTick = NowTick() - static_cast<TTick>(RxAgoMs);
+        Form->Link.LastTxTick = NowTick() - static_cast<TTick>(TxAgoMs);
+    }
+    // The lamp test (a hot key): every status label shows.
+    void SetLampTest(bool On) { Form->LampTest = On; }
+    // The window in front with no dialog over it (the logo goes away).
+    void SetActive(bool On) { Form->AppActive = On; }
+
     // The bytes queued for the device so far.
     std::string Sent() const
     {

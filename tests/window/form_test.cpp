@@ -393,18 +393,15 @@ TEST(MainLoopTick, EnqIsAnsweredOnlineWithoutPasteAndNeverShown)
         SCOPED_TRACE(c.Name);
         TFormRig rig;
         TForm1& f = *rig.Form;
-        f.Link.ConnState = c.Online ? kConnOpen : kConnClosed;
-        if (c.Paste) {
-            f.PasteState.Buf = "xyz";
-            f.PasteState.Len = 3;
-            f.PasteState.Pos = 2;
-        }
+        rig.SetOnline(c.Online);
+        if (c.Paste)
+            rig.StartPaste("xyz", 1);
         rig.Receive("A\x05" "B");
         rig.Tick();
         EXPECT_EQ(rig.Sent(), c.Sent);
         EXPECT_EQ(rig.Row(1), "AB");
         EXPECT_TRUE(f.Link.RxRing.IsEmpty());
-        f.Link.ConnState = kConnClosed;
+        rig.SetOnline(false);
     }
 }
 
@@ -412,13 +409,13 @@ TEST(MainLoopTick, EnqInsideAnEscapeSequenceIsAnsweredAndTheSequenceGoesOn)
 {
     TFormRig rig;
     TForm1& f = *rig.Form;
-    f.Link.ConnState = kConnOpen;
+    rig.SetOnline(true);
     rig.Receive("\x1b[3\x05" "1mX");
     rig.Tick();
     EXPECT_EQ(rig.Sent(), "\x06");
     EXPECT_EQ(rig.Row(1), "X");
     EXPECT_EQ(f.Term.Attr.FgIndex, 1);
-    f.Link.ConnState = kConnClosed;
+    rig.SetOnline(false);
 }
 
 TEST(MainLoopTick, AnAnnouncementSplitOverTicksStopsThePumpRightAfterItsLineFeed)
@@ -550,13 +547,13 @@ TEST(MainLoopTick, HoldLeavesTheRingAloneWhileTheStatusLineFollowsIt)
 {
     TFormRig rig;
     TForm1& f = *rig.Form;
-    f.Link.Hold = true;
+    rig.SetHold(true);
     rig.Receive(std::string(259523, 'x'));
     rig.Tick();
     EXPECT_EQ(f.Link.RxRing.Waiting(), 259523);
     EXPECT_EQ(f.Label4->text(), "99%");
     EXPECT_TRUE(f.Term.RxNearlyFull);
-    f.Link.Hold = false;
+    rig.SetHold(false);
 }
 
 TEST(MainLoopTick, FadeInWaitsSixTicksThenRisesToOpaqueInFifteen)
@@ -630,9 +627,7 @@ TEST(MainLoopTick, PlacesTheCursorAndHidesItDuringAPaste)
     EXPECT_TRUE(f.VTcursor->isVisibleTo(f.Panel1));
     EXPECT_FALSE(f.Term.Cursor.CursorMoved);
 
-    f.PasteState.Buf = "abc";
-    f.PasteState.Len = 3;
-    f.PasteState.Pos = 1;
+    rig.StartPaste("abc");
     f.Term.Cursor.CurCol = 5;
     f.Term.Cursor.CurRow = 2;
     f.Term.Cursor.CursorMoved = true;
@@ -669,7 +664,7 @@ TEST(MainLoopTick, StatusLineTitlesLogoAndBellPopUp)
     f.Panel2->show();
     f.Panel2->move(30, 40);
     f.Panel2Tag = 20;
-    f.Link.SerialHeartbeat = NowTick(); // the worker is not stuck
+    rig.Heartbeat(); // the worker is not stuck
     rig.Tick();
     EXPECT_EQ(f.windowTitle(), "Kolvane (LINUX)   (build: 8-october-2021)  test");
     EXPECT_EQ(f.AppTitle, "offline");
@@ -683,8 +678,8 @@ TEST(MainLoopTick, StatusLineTitlesLogoAndBellPopUp)
     EXPECT_EQ(f.Panel2Tag, 5);
     EXPECT_TRUE(f.Panel2->isVisibleTo(&f));
 
-    f.AppActive = true;
-    f.LampTest = true;
+    rig.SetActive(true);
+    rig.SetLampTest(true);
     rig.Tick();
     EXPECT_FALSE(f.Panel1->Image3Visible);
     EXPECT_EQ(f.Panel1->Image3Left, 0);
@@ -723,7 +718,7 @@ TEST(MainLoopTick, StatusTextsAndColoursFollowWhatTheyShowFromTickToTick)
     };
     TTick before = 0, after = 0;
 
-    f.Link.SerialHeartbeat = NowTick();
+    rig.Heartbeat();
     f.Link.LastRxTick = NowTick() - 7300;
     f.Link.LastTxTick = NowTick() - 61500;
     tick(before, after);
@@ -750,24 +745,23 @@ TEST(MainLoopTick, StatusTextsAndColoursFollowWhatTheyShowFromTickToTick)
     EXPECT_EQ(colour(f.Label2), -1);
 
     // A worker that looks stuck: both ages show the heartbeat's, coloured.
-    f.Link.SerialHeartbeat = NowTick() - 2000;
-    f.Link.SerialInRead = true;
+    rig.Heartbeat(2000, true);
     tick(before, after);
     expectAge(f.Label2, f.Link.SerialHeartbeat, before, after);
     expectAge(f.Label3, f.Link.SerialHeartbeat, before, after);
     EXPECT_EQ(colour(f.Label2), rgb(kStatusYellow));
     EXPECT_EQ(colour(f.Label3), rgb(kStatusLime));
-    f.Link.SerialInRead = false;
+    rig.Heartbeat(2000, false);
     rig.Tick();
     EXPECT_EQ(colour(f.Label2), rgb(kStatusLime));
-    f.Link.SerialHeartbeat = NowTick();
+    rig.Heartbeat();
     f.Link.LastRxTick = NowTick() - 3000;
     tick(before, after);
     expectAge(f.Label2, f.Link.LastRxTick, before, after);
     EXPECT_EQ(colour(f.Label2), -1);
 
     // The ring's use, held so the pump leaves it.
-    f.Link.Hold = true;
+    rig.SetHold(true);
     rig.Receive(std::string(kRxRingSize / 2, 'x'));
     rig.Tick();
     EXPECT_EQ(text(f.Label4), "50%");
@@ -776,12 +770,10 @@ TEST(MainLoopTick, StatusTextsAndColoursFollowWhatTheyShowFromTickToTick)
     rig.Tick();
     EXPECT_EQ(text(f.Label4), "00%");
     EXPECT_EQ(colour(f.Label4), rgb(kStatusGray));
-    f.Link.Hold = false;
+    rig.SetHold(false);
 
     // The paste counter, coloured when its text changes.
-    f.PasteState.Buf = std::string(12, 'p');
-    f.PasteState.Len = 12;
-    f.PasteState.Pos = 3;
+    rig.StartPaste(std::string(12, 'p'), 2);
     f.Link.LastEscTick = NowTick();
     rig.Tick();
     EXPECT_EQ(text(f.Label7), "[000010]");
@@ -791,8 +783,7 @@ TEST(MainLoopTick, StatusTextsAndColoursFollowWhatTheyShowFromTickToTick)
     rig.Tick();
     EXPECT_EQ(text(f.Label7), "[000009]");
     EXPECT_EQ(colour(f.Label7), rgb(kStatusLime));
-    f.PasteState.Pos = 0;
-    f.PasteState.Len = 0;
+    rig.EndPaste();
     rig.Tick();
     EXPECT_EQ(text(f.Label7), "000000");
 }
