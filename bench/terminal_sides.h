@@ -55,7 +55,7 @@ inline bool PollUntil(const std::function<bool()>& Condition, int64_t TimeoutMs 
 
 // Processor time of a process, all its threads (also those that ended), in
 // nanoseconds. The kernel keeps it exact; /proc's stat rounds it to clock
-// ticks, 10 ms, which is 0.2 % of a core over a 5 s window.
+// ticks, 10 ms, which is 0.1 % of a core over a 10 s window.
 inline int64_t CpuNs(pid_t Pid)
 {
     clockid_t clock;
