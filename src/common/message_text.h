@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-inline std::string MessageText(std::initializer_list<std::string_view> Lines)
+template <typename TLines>
+std::string MessageTextOf(const TLines& Lines)
 {
     std::string text = "\r";
     for (std::string_view line : Lines) {
@@ -19,4 +20,9 @@ inline std::string MessageText(std::initializer_list<std::string_view> Lines)
         text += '\r';
     }
     return text;
+}
+
+inline std::string MessageText(std::initializer_list<std::string_view> Lines)
+{
+    return MessageTextOf(Lines);
 }

@@ -305,7 +305,7 @@ void TForm3::Button2Click()
     // A second OK or Enter while the wait runs must not start another one.
     if (WaitRunning)
         return;
-    if (ComboBox1->currentText().toStdString() == NoPortsEntry) {
+    if (IsPlaceholderEntry(ComboBox1->currentText().toStdString())) {
         done(QDialog::Rejected);
         return;
     }

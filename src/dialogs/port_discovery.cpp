@@ -1,13 +1,16 @@
 #include "dialogs/port_discovery.h"
 
 #include <dirent.h>
+#include <grp.h>
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -54,48 +57,92 @@ size_t TtySPosition(const std::string& S)
 
 } // namespace
 
-bool ProbeUart(const std::string& DevicePath)
+std::string NoAccessEntry(const std::string& Group)
+{
+    return "  - no access: join group " + Group + " -  ";
+}
+
+bool IsPlaceholderEntry(const std::string& Text)
+{
+    return Text == NoPortsEntry || (Text.rfind("  - no access: ", 0) == 0 && Text.size() >= 4 &&
+                                    Text.compare(Text.size() - 4, 4, " -  ") == 0);
+}
+
+std::string GroupName(int32_t Gid)
+{
+    if (Gid < 0)
+        return {};
+    group entry {};
+    group* found = nullptr;
+    std::vector<char> buf(4096);
+    while (getgrgid_r(static_cast<gid_t>(Gid), &entry, buf.data(), buf.size(), &found) == ERANGE &&
+           buf.size() < 1024 * 1024)
+        buf.resize(buf.size() * 2);
+    return found ? std::string(found->gr_name) : std::to_string(Gid);
+}
+
+TProbeResult ProbeUart(const std::string& DevicePath)
 {
     const int fd = open(DevicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
-        return false;
+        return errno == EACCES || errno == EPERM ? TProbeResult::Denied : TProbeResult::NoUart;
     serial_struct info{};
     const bool present = ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type != 0;
     close(fd);
-    return present;
+    return present ? TProbeResult::Uart : TProbeResult::NoUart;
 }
 
-bool IsSerialPort(const std::string& Name, const TPortDiscovery& Where)
+namespace {
+
+// IsSerialPort, telling a standard UART the user may not open apart.
+TProbeResult CheckPort(const std::string& Name, const TPortDiscovery& Where)
 {
     if (Name.empty() || Name == "." || Name == "..")
-        return false;
+        return TProbeResult::NoUart;
     const std::string device = Where.TtyClassDir + "/" + Name + "/device";
     const std::string driver = device + "/driver";
     struct stat st {};
     if (stat(driver.c_str(), &st) != 0)
-        return false;
+        return TProbeResult::NoUart;
     // Virtual consoles and pseudo-terminals have no device link; a plain
     // folder there is not a port either.
     if (lstat(device.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return false;
+        return TProbeResult::NoUart;
     if (!IsStandardUartDriver(LinkTargetName(driver)))
-        return true;
-    return Where.Probe && Where.Probe(Where.DevDir + "/" + Name);
+        return TProbeResult::Uart;
+    return Where.Probe ? Where.Probe(Where.DevDir + "/" + Name) : TProbeResult::NoUart;
+}
+
+} // namespace
+
+bool IsSerialPort(const std::string& Name, const TPortDiscovery& Where)
+{
+    return CheckPort(Name, Where) == TProbeResult::Uart;
 }
 
 void ListSerialPorts(std::vector<std::string>& List, const TPortDiscovery& Where)
 {
     List.clear();
+    std::string denied; // the first port the user may not open
     if (DIR* dir = opendir(Where.TtyClassDir.c_str())) {
         while (const dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
-            if (IsSerialPort(name, Where))
+            const TProbeResult found = CheckPort(name, Where);
+            if (found == TProbeResult::Uart)
                 List.push_back(Where.DevDir + "/" + name);
+            else if (found == TProbeResult::Denied && denied.empty())
+                denied = Where.DevDir + "/" + name;
         }
         closedir(dir);
     }
     if (List.empty()) {
-        List.push_back(NoPortsEntry);
+        // The user may not open the ports there are: say which group they
+        // need instead of claiming there are none.
+        struct stat node {};
+        if (!denied.empty() && stat(denied.c_str(), &node) == 0)
+            List.push_back(NoAccessEntry(GroupName(static_cast<int32_t>(node.st_gid))));
+        else
+            List.push_back(NoPortsEntry);
         return;
     }
     SortPortList(List);

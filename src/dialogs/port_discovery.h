@@ -1,6 +1,7 @@
 #pragma once
 // Finding the machine's serial ports from the kernel's tty class folder.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,17 +10,33 @@
 // the chosen text with it character for character.
 inline const std::string NoPortsEntry = "  - no ports found -  ";
 
+// The single entry of a scan that found nothing but ports the user may not
+// open: it names the group they belong to, which the user must join.
+std::string NoAccessEntry(const std::string& Group);
+
+// Whether Text is one of the placeholder entries rather than a port.
+bool IsPlaceholderEntry(const std::string& Text);
+
+// The name of a group id, its number when it has no name, empty for -1.
+std::string GroupName(int32_t Gid);
+
+enum class TProbeResult {
+    NoUart,  // the driver reports no UART, or the device cannot be asked
+    Uart,    // a UART is present
+    Denied,  // the user may not open the device
+};
+
 // Opens the device read-write, non-blocking and not as the controlling
-// terminal and asks the serial driver for its port information: true when
-// the request succeeds and the port type is not 0 (a UART is present).
-bool ProbeUart(const std::string& DevicePath);
+// terminal and asks the serial driver for its port information: a UART is
+// present when the request succeeds and the port type is not 0.
+TProbeResult ProbeUart(const std::string& DevicePath);
 
 // Where a scan looks and how it asks a standard UART whether hardware is
 // behind it; the program uses the defaults, tests a fake tree.
 struct TPortDiscovery {
     std::string TtyClassDir = "/sys/class/tty";
     std::string DevDir = "/dev";
-    std::function<bool(const std::string& DevicePath)> Probe = ProbeUart;
+    std::function<TProbeResult(const std::string& DevicePath)> Probe = ProbeUart;
 };
 
 // Whether the tty name (an entry of TtyClassDir) stands for a usable serial
@@ -27,7 +44,8 @@ struct TPortDiscovery {
 bool IsSerialPort(const std::string& Name, const TPortDiscovery& Where = {});
 
 // Replaces List with the device paths (DevDir + "/" + name) of the serial
-// ports in sorted order, or with NoPortsEntry alone.
+// ports in sorted order; when there are none, with NoAccessEntry of the
+// first device refused for want of permission, or else NoPortsEntry alone.
 void ListSerialPorts(std::vector<std::string>& List, const TPortDiscovery& Where = {});
 
 // The sort order: true when A belongs after B. Names without "ttyS" come

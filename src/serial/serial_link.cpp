@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -168,11 +169,15 @@ void TSerialLink::ClosePort()
     ConnBaud = 0;
 }
 
-void TSerialLink::FailOpen(int32_t Code, const std::string& Device)
+void TSerialLink::FailOpen(int32_t Code, const std::string& Device, int Errno)
 {
     SerialStage.store(StageIdle);
     ClosePort();
-    Errors.Post(Code, Device);
+    // The system's reason, and the group that owns the device node, so the
+    // message can say why and what the user may do about it.
+    struct stat node {};
+    const int32_t group = ::stat(Device.c_str(), &node) == 0 ? static_cast<int32_t>(node.st_gid) : -1;
+    Errors.Post(Code, Device, {Errno, group, 0, 0});
 }
 
 void TSerialLink::OpenPort(const std::string& Device, int32_t Baud, int32_t DataBits, int32_t Parity,
@@ -183,9 +188,10 @@ void TSerialLink::OpenPort(const std::string& Device, int32_t Baud, int32_t Data
 
     SerialStage.store(StageOpen);
     const int fd = open(Device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int openErrno = errno;
     SerialStage.store(StageIdle);
     if (fd < 0) {
-        FailOpen(21, Device);
+        FailOpen(21, Device, openErrno);
         return;
     }
     {
@@ -211,7 +217,7 @@ void TSerialLink::OpenPort(const std::string& Device, int32_t Baud, int32_t Data
     const bool inUse = locked != 0 && errno == EWOULDBLOCK;
     SerialStage.store(StageIdle);
     if (inUse) {
-        FailOpen(21, Device);
+        FailOpen(21, Device, EBUSY);
         return;
     }
 
@@ -219,17 +225,19 @@ void TSerialLink::OpenPort(const std::string& Device, int32_t Baud, int32_t Data
 
     SerialStage.store(StageFlush);
     const bool flushed = tcflush(fd, TCIOFLUSH) == 0;
+    const int flushErrno = errno;
     SerialStage.store(StageIdle);
     if (!flushed) {
-        FailOpen(22, Device);
+        FailOpen(22, Device, flushErrno);
         return;
     }
 
     SerialStage.store(StageSetAttributes);
     const bool configured = tcsetattr(fd, TCSANOW, &attributes) == 0;
+    const int setErrno = errno;
     SerialStage.store(StageIdle);
     if (!configured) {
-        FailOpen(23, Device);
+        FailOpen(23, Device, setErrno);
         return;
     }
 

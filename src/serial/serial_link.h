@@ -115,7 +115,10 @@ private:
     // nothing has come.
     void WaitIdle();
     uint8_t TakeRxByte();
-    void FailOpen(int32_t Code, const std::string& Device);
+    // Closes what was opened and posts Code with the device path; ErrData
+    // carries the system error number and the device node's group id (-1
+    // when the node cannot be examined).
+    void FailOpen(int32_t Code, const std::string& Device, int Errno);
 
     std::function<void()> Pump;
     const TClock& Clock;

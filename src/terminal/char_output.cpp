@@ -1,6 +1,9 @@
 #include "terminal/terminal.h"
 
+#include "serial/serial_link.h"
+
 #include <algorithm>
+#include <cerrno>
 
 void TTerminal::WrapStep()
 {
@@ -85,12 +88,17 @@ void TTerminal::PutChar(uint8_t Ch)
 
 void TTerminal::LogByte(uint8_t Ch)
 {
+    errno = 0;
     bool ok = LogFile != nullptr && std::fputc(Ch, LogFile) != EOF;
     // Flushing after each CR keeps the file whole up to the last line end.
     if (ok && Ch == 13)
         ok = std::fflush(LogFile) == 0;
-    if (!ok)
-        StopLogging();
+    if (ok)
+        return;
+    // Said once: logging stops here, so later bytes never get this far.
+    const int reason = errno != 0 ? errno : EIO;
+    StopLogging();
+    Link.Errors.Post(kErrLogWrite, {}, {reason, 0, 0, 0});
 }
 
 void TTerminal::StopLogging()

@@ -38,6 +38,9 @@ constexpr int32_t kStyleUnderline = 4;
 
 constexpr int32_t kMaxBellCount = 16;
 
+// The error code of a failed write to the log file.
+constexpr int32_t kErrLogWrite = 26;
+
 struct TCursorState {
     int32_t CurCol = 1;  // 1..80; 81 = a wrap is pending
     int32_t CurRow = 1;  // 1..24
@@ -163,7 +166,9 @@ public:
     // --- reset: Keep = 0 full, any other value light
     void ResetTerminal(int32_t Keep);
 
-    // --- log file (opened by the window's commands, written here)
+    // --- log file (opened by the window's commands, written here). A failed
+    // write stops logging and posts kErrLogWrite with the system error
+    // number in ErrData[0].
     bool Logging = false;
     std::FILE* LogFile = nullptr;
     // Stops logging: flush and close, ignoring failures.

@@ -1,15 +1,31 @@
 #include "window/error_messages.h"
 
 #include "common/message_text.h"
+#include "dialogs/port_discovery.h"
 #include "serial/serial_link.h"
+#include "terminal/terminal.h"
 
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
 
 namespace {
 
 std::string CommunicationsError(std::string_view Action, std::string_view Device)
 {
     return MessageText({"Communications Error", "", Action, Device});
+}
+
+// "Failed to open serial port:" and the device, then why, from the system
+// error number and the group of the device node that the open posted.
+std::string OpenFailedText(std::string_view Device, const std::array<int32_t, 4>& Data)
+{
+    std::vector<std::string> lines = {"Communications Error", "", "Failed to open serial port:", std::string(Device)};
+    for (std::string& line : OpenFailureReason(Data[0], Data[1]))
+        lines.push_back(std::move(line));
+    return MessageTextOf(lines);
 }
 
 std::string ClosedByError(std::string_view Action, std::string_view Device)
@@ -73,6 +89,9 @@ std::string ErrorMessageText(const TErrorReport& Report, std::string_view LogFil
     case 11: return BusyText(Report.ErrData);
     case 12: return MessageText({"Failed to Append to existing Log File:", logName});
     case 13: return MessageText({"Could not create new Log File:", logName});
+    case kErrLogWrite:
+        return MessageText({"Failed to write to Log File:", logName, std::strerror(Report.ErrData[0]), "",
+                            "Logging has been stopped"});
     case 14: return MessageText({"Selected font size is too small"});
     case 15: return TooLargeText(Report.ErrData);
     case 16:
@@ -81,12 +100,33 @@ std::string ErrorMessageText(const TErrorReport& Report, std::string_view LogFil
                             "otherwise there must be at least ONE decimal",
                             "digit after each  /  character.  Any digits beyond",
                             "the 3rd are treated as plain text."});
-    case 21: return CommunicationsError("Failed to open serial port:", device);
+    case 21: return OpenFailedText(device, Report.ErrData);
     case 22: return CommunicationsError("Failed to flush serial port:", device);
     case 23: return CommunicationsError("Failed to configure serial port:", device);
     case 24: return ClosedByError("Error reading data from serial port:", device);
     case 25: return ClosedByError("Error writing data to serial port:", device);
     default: return UnknownText(Report.ErrCode, Report.ErrData);
+    }
+}
+
+std::vector<std::string> OpenFailureReason(int32_t Errno, int32_t Gid)
+{
+    switch (Errno) {
+    case 0: return {};
+    case ENOENT: return {"The port does not exist (is the device plugged in?)."};
+    case ENXIO:
+    case ENODEV: return {"No device answers on this port."};
+    case EBUSY: return {"The port is in use by another program."};
+    case EACCES:
+    case EPERM: {
+        const std::string group = GroupName(Gid);
+        if (group.empty())
+            return {"Permission denied: your user must be a member of the", "port's group (usually dialout)."};
+        return {"Permission denied: the port belongs to group " + group + ",",
+                "and your user must be a member of it",
+                "(sudo usermod -aG " + group + " $USER, then log in again)."};
+    }
+    default: return {std::strerror(Errno)};
     }
 }
 

@@ -188,19 +188,28 @@ TEST_F(ConnectDialog, TypedPortPathIsNotCompletedFromTheList)
     EXPECT_EQ(Settings.Port, typed);
 }
 
+// No port, or only ports the user may not open: the placeholder shows and
+// OK cancels.
 TEST_F(ConnectDialog, NoPortsTurnsOkIntoCancel)
 {
-    TFakeTtyTree empty;
-    TConnectDialogEnv env;
-    env.Ports = empty.Discovery();
-    Settings.Port = "/dev/ttyUSB5";
-    Settings.Baud = 9600;
-    TForm3 dlg(Settings, env);
-    EXPECT_EQ(dlg.ComboBox1->currentText().toStdString(), NoPortsEntry);
-    dlg.Button2->click();
-    EXPECT_EQ(dlg.result(), QDialog::Rejected);
-    EXPECT_EQ(Settings.Port, "/dev/ttyUSB5");
-    EXPECT_EQ(Settings.Baud, 9600);
+    for (const bool denied : {false, true}) {
+        SCOPED_TRACE(denied ? "ports denied" : "no ports");
+        TFakeTtyTree tree;
+        if (denied) {
+            tree.AddPort("ttyS0", "serial8250");
+            tree.Denied = {tree.DevPath("ttyS0")};
+        }
+        TConnectDialogEnv env;
+        env.Ports = tree.Discovery();
+        Settings.Port = "/dev/ttyUSB5";
+        Settings.Baud = 9600;
+        TForm3 dlg(Settings, env);
+        EXPECT_EQ(dlg.ComboBox1->currentText().toStdString(), denied ? NoAccessEntry("root") : NoPortsEntry);
+        dlg.Button2->click();
+        EXPECT_EQ(dlg.result(), QDialog::Rejected);
+        EXPECT_EQ(Settings.Port, "/dev/ttyUSB5");
+        EXPECT_EQ(Settings.Baud, 9600);
+    }
 }
 
 TEST_F(ConnectDialog, CancelLeavesPortAndRate)

@@ -85,12 +85,15 @@ public:
         where.DevDir = DevDir().string();
         where.Probe = [this](const std::string& Path) {
             Probed.insert(Path);
-            return UartPresent.count(Path) != 0;
+            if (Denied.count(Path) != 0)
+                return TProbeResult::Denied;
+            return UartPresent.count(Path) != 0 ? TProbeResult::Uart : TProbeResult::NoUart;
         };
         return where;
     }
 
     std::set<std::string> UartPresent; // device paths whose probe finds a UART
+    std::set<std::string> Denied;      // device paths the user may not open
     std::set<std::string> Probed;
 
 private:

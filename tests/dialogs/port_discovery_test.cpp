@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -69,6 +71,37 @@ TEST(PortDiscovery, NothingFoundGivesExactlyThePlaceholder)
     std::vector<std::string> list;
     ListSerialPorts(list, nowhere);
     EXPECT_EQ(list, std::vector<std::string>{NoPortsEntry});
+}
+
+// Standard UARTs the user may not open (not in their group): the list says
+// which group to join instead of claiming there are no ports, and OK on
+// that entry cancels as on the empty one. Any port found wins.
+TEST(PortDiscovery, PortsTheUserMayNotOpenNameTheirGroup)
+{
+    TFakeTtyTree tree;
+    tree.AddPort("ttyS0", "serial8250");
+    tree.AddPort("ttyS1", "serial8250");
+    tree.Denied = {tree.DevPath("ttyS0"), tree.DevPath("ttyS1")};
+    struct stat node {};
+    ASSERT_EQ(stat(tree.DevPath("ttyS0").c_str(), &node), 0);
+    const std::string group = GroupName(static_cast<int32_t>(node.st_gid));
+    ASSERT_FALSE(group.empty());
+    const std::vector<std::string> list = Scan(tree);
+    ASSERT_EQ(list, std::vector<std::string>{NoAccessEntry(group)});
+    EXPECT_NE(list[0].find("join group " + group), std::string::npos) << list[0];
+    EXPECT_TRUE(IsPlaceholderEntry(list[0]));
+    EXPECT_TRUE(IsPlaceholderEntry(NoPortsEntry));
+    EXPECT_FALSE(IsPlaceholderEntry(tree.DevPath("ttyS0")));
+
+    tree.AddPort("ttyUSB0", "ftdi_sio");
+    EXPECT_EQ(Scan(tree), std::vector<std::string>{tree.DevPath("ttyUSB0")});
+}
+
+TEST(PortDiscovery, GroupNames)
+{
+    EXPECT_EQ(GroupName(0), "root");
+    EXPECT_EQ(GroupName(-1), "");
+    EXPECT_EQ(GroupName(2000000001), "2000000001"); // no such group: its number
 }
 
 const std::vector<std::string> kSortedExample = {
@@ -138,10 +171,10 @@ TEST(PortDiscovery, EqualEntriesKeepTheirListingOrder)
 
 TEST(PortDiscovery, ProbeRefusesWhatIsNoUart)
 {
-    EXPECT_FALSE(ProbeUart("/nonexistent/ttyS0"));
+    EXPECT_EQ(ProbeUart("/nonexistent/ttyS0"), TProbeResult::NoUart);
     TPtyDevice device;
     ASSERT_TRUE(device.Ok());
-    EXPECT_FALSE(ProbeUart(device.SlavePath));
+    EXPECT_EQ(ProbeUart(device.SlavePath), TProbeResult::NoUart);
 }
 
 TEST(PortDiscovery, RealMachineInvariants)

@@ -10,9 +10,13 @@
 #include <dirent.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <termios.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -215,6 +219,7 @@ struct TOpenFailure {
     const char* Name;
     const char* Path;
     int32_t Code;
+    int32_t Errno; // the system's reason, posted for the message
 };
 
 class SerialPortFailure : public SerialPort, public ::testing::WithParamInterface<TOpenFailure> {};
@@ -231,6 +236,7 @@ TEST_P(SerialPortFailure, PostsItsCodeAndLeavesTheLastConnectionAlone)
     const TErrorReport e = Errors.Take();
     EXPECT_EQ(e.ErrCode, c.Code);
     EXPECT_EQ(e.ErrText, c.Path);
+    EXPECT_EQ(e.ErrData[0], c.Errno) << std::strerror(e.ErrData[0]);
     EXPECT_EQ(Link.ConnState.load(), kConnClosed);
     EXPECT_EQ(HeldFd(), -1);
     EXPECT_EQ(Link.ConnPort, "");
@@ -241,9 +247,9 @@ TEST_P(SerialPortFailure, PostsItsCodeAndLeavesTheLastConnectionAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, SerialPortFailure,
-                         ::testing::Values(TOpenFailure{"missing_node", "/dev/kolvane-no-such-port", 21},
-                                           TOpenFailure{"directory", "/", 21},
-                                           TOpenFailure{"not_a_terminal", "/dev/null", 22}),
+                         ::testing::Values(TOpenFailure{"missing_node", "/dev/kolvane-no-such-port", 21, ENOENT},
+                                           TOpenFailure{"directory", "/", 21, EISDIR},
+                                           TOpenFailure{"not_a_terminal", "/dev/null", 22, ENOTTY}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 // A port another program has open and locked is not shared: the open fails
@@ -261,6 +267,7 @@ TEST_F(SerialPort, PortLockedByAnotherProgramFailsToOpen)
     const TErrorReport e = Errors.Take();
     EXPECT_EQ(e.ErrCode, 21);
     EXPECT_EQ(e.ErrText, Device.SlavePath);
+    EXPECT_EQ(e.ErrData[0], EBUSY) << "the message says the port is in use";
     EXPECT_EQ(Link.ConnState.load(), kConnClosed);
     EXPECT_EQ(HeldFd(), -1);
     EXPECT_EQ(Link.ConnPort, "");
@@ -276,6 +283,49 @@ TEST_F(SerialPort, PortLockedByAnotherProgramFailsToOpen)
         EXPECT_FALSE(later.Locked());
     }
     EXPECT_EQ(Errors.PendingCode(), 0);
+}
+
+// A user outside the port's group: the open fails with the system's
+// "permission denied" and the group of the device node, which the message
+// names. Run as an unprivileged user in a child, since root may open
+// anything; no worker thread runs when the child is forked.
+TEST(SerialPortDenied, PostsTheReasonAndTheGroup)
+{
+    TPtyDevice Device;
+    ASSERT_TRUE(Device.Ok());
+    constexpr gid_t kPortGroup = 20; // any group the child is not in
+    ASSERT_EQ(chown(Device.SlavePath.c_str(), 0, kPortGroup), 0) << std::strerror(errno);
+    ASSERT_EQ(chmod(Device.SlavePath.c_str(), 0660), 0) << std::strerror(errno);
+    int result[2];
+    ASSERT_EQ(pipe(result), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(result[0]);
+        std::array<int32_t, 3> got{-1, -1, -1};
+        const gid_t nobody = 65534;
+        if (setgroups(0, nullptr) == 0 && setresgid(nobody, nobody, nobody) == 0 &&
+            setresuid(nobody, nobody, nobody) == 0) {
+            TErrorMailbox errors;
+            TSerialLink link(errors);
+            link.OpenPort(Device.SlavePath, 9600, 8, 0, 1);
+            const TErrorReport e = errors.Take();
+            got = {e.ErrCode, e.ErrData[0], e.ErrData[1]};
+        }
+        [[maybe_unused]] const ssize_t n = write(result[1], got.data(), sizeof got);
+        _exit(0);
+    }
+    close(result[1]);
+    std::array<int32_t, 3> got{};
+    const ssize_t n = read(result[0], got.data(), sizeof got);
+    close(result[0]);
+    waitpid(pid, nullptr, 0);
+    ASSERT_EQ(n, static_cast<ssize_t>(sizeof got));
+    if (got[0] == -1)
+        GTEST_SKIP() << "cannot become an unprivileged user here";
+    EXPECT_EQ(got[0], 21);
+    EXPECT_EQ(got[1], EACCES) << std::strerror(got[1]);
+    EXPECT_EQ(got[2], static_cast<int32_t>(kPortGroup));
 }
 
 TEST_F(SerialPort, IdleLineStaysOpenWithNothingReceived)

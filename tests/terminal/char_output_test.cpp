@@ -3,6 +3,8 @@
 
 #include "support/terminal_rig.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -192,16 +194,19 @@ TEST(CharOutput, LogTakesPrintableAsciiAndHtLfCrOnly)
     EXPECT_EQ(FileText(r.Path), want);
 }
 
-TEST(CharOutput, LogWriteFailureStopsLoggingSilently)
+// A failed write stops logging and is reported once, with the system's
+// reason; the display goes on.
+TEST(CharOutput, LogWriteFailureStopsLoggingAndIsReportedOnce)
 {
     struct TCase {
         const char* Name;
         const char* Path;
         const char* Mode;
+        int Errno;
     };
     // A full device fails at the flush after CR; a stream opened for reading
     // fails at the first byte.
-    const TCase cases[] = {{"flush fails", "/dev/full", "wb"}, {"write fails", "/dev/null", "rb"}};
+    const TCase cases[] = {{"flush fails", "/dev/full", "wb", ENOSPC}, {"write fails", "/dev/null", "rb", EBADF}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TTermRig r;
@@ -214,6 +219,11 @@ TEST(CharOutput, LogWriteFailureStopsLoggingSilently)
         EXPECT_EQ(r.Trimmed(1), "AB");
         EXPECT_EQ(r.Trimmed(2), "CD");
         EXPECT_TRUE(r.Messages.empty());
+        const TErrorReport report = r.Errors.Take();
+        EXPECT_EQ(report.ErrCode, kErrLogWrite);
+        EXPECT_EQ(report.ErrData[0], c.Errno) << std::strerror(report.ErrData[0]);
+        r.Put("EF\r\n");
+        EXPECT_EQ(r.Errors.PendingCode(), 0) << "reported once";
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -47,6 +49,8 @@ TEST(ErrorMessages, EveryCodeHasItsText)
         {Report(12), "/tmp/run.log", {"Failed to Append to existing Log File:", "/tmp/run.log"}},
         {Report(12), "", {"Failed to Append to existing Log File:", "(filename not specified)"}},
         {Report(13), "/tmp/new.log", {"Could not create new Log File:", "/tmp/new.log"}},
+        {Report(26, "", {ENOSPC, 0, 0, 0}), "/tmp/run.log",
+         {"Failed to write to Log File:", "/tmp/run.log", std::strerror(ENOSPC), "", "Logging has been stopped"}},
         {Report(14), "", {"Selected font size is too small"}},
         {Report(15, "", {1300, 900, 1280, 720}), "",
          {"Selected font size is too large", "", "need: 1300 x 900 pixels", "have: 1280 x 720 pixels"}},
@@ -72,6 +76,40 @@ TEST(ErrorMessages, EveryCodeHasItsText)
     for (const Case& c : cases)
         EXPECT_EQ(ErrorMessageText(c.report, c.logName), Lines(c.lines)) << "code " << c.report.ErrCode;
     EXPECT_EQ(ErrorMessageText(Report(0), ""), "");
+}
+
+// An open that failed says why on the lines after the device path, in the
+// same form; a denied port names its group and what to do about it.
+TEST(ErrorMessages, FailedOpenSaysWhy)
+{
+    const std::vector<std::string> head = {"Communications Error", "", "Failed to open serial port:", "/dev/ttyUSB0"};
+    struct Case {
+        const char* name;
+        std::array<int32_t, 4> data; // errno, group id of the node
+        std::vector<std::string> reason;
+    };
+    const Case cases[] = {
+        {"missing", {ENOENT, -1, 0, 0}, {"The port does not exist (is the device plugged in?)."}},
+        {"in use", {EBUSY, 0, 0, 0}, {"The port is in use by another program."}},
+        {"no hardware", {ENXIO, 0, 0, 0}, {"No device answers on this port."}},
+        {"denied",
+         {EACCES, 0, 0, 0},
+         {"Permission denied: the port belongs to group root,", "and your user must be a member of it",
+          "(sudo usermod -aG root $USER, then log in again)."}},
+        {"denied, nameless group",
+         {EPERM, 2000000001, 0, 0},
+         {"Permission denied: the port belongs to group 2000000001,", "and your user must be a member of it",
+          "(sudo usermod -aG 2000000001 $USER, then log in again)."}},
+        {"denied, node unknown",
+         {EACCES, -1, 0, 0},
+         {"Permission denied: your user must be a member of the", "port's group (usually dialout)."}},
+        {"other", {EIO, 0, 0, 0}, {std::strerror(EIO)}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines = head;
+        lines.insert(lines.end(), c.reason.begin(), c.reason.end());
+        EXPECT_EQ(ErrorMessageText(Report(21, "/dev/ttyUSB0", c.data), ""), Lines(lines)) << c.name;
+    }
 }
 
 TEST(ErrorMessages, StageNames)
