@@ -1,4 +1,5 @@
 #include "serial/serial_worker.h"
+#include "window/display_loss.h"
 #include "window/main_window.h"
 #include "window/quit_signals.h"
 
@@ -31,8 +32,12 @@ int main(int argc, char* argv[])
     QApplication::setStyle(new TNoButtonIconsStyle);
     TForm1 form;
     // From here on a kill, Ctrl+C or a logout closes the window as its close
-    // button does; earlier there is nothing of the user's to save yet.
-    TQuitSignals quitSignals([&form] { form.close(); });
+    // button does, and ends the program whatever dialog is open; earlier
+    // there is nothing of the user's to save yet.
+    TQuitSignals quitSignals([&form] { form.EndOnSignal(); });
+    // A display connection that ends first takes the process with it at
+    // once; what the user set or received is saved on the way out.
+    TDisplayLossGuard displayLoss([&form] { form.EndWithoutDisplay(); });
     form.show();
     return app.exec();
 }

@@ -36,6 +36,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -271,8 +272,11 @@ void TForm1::FormCreate(const TForm1Options& Options)
         ShowMessageBox(std::string(kErrorCaption), ConfigNotLoadedText(CfgFileName), true);
 
     Term.SetScreenFont(VTcursor->font());
-    if (LoadPaletteFile(PaletteFilePath(exePath), SwapBlackWhite, Term.Palette))
-        ShowMessageBox(AppTitle, PaletteFileMessage(), false);
+    {
+        const std::string palettePath = PaletteFilePath(exePath);
+        if (LoadPaletteFile(palettePath, SwapBlackWhite, Term.Palette))
+            ShowMessageBox(AppTitle, PaletteFileMessage(palettePath), false);
+    }
     LayoutForCell();
     CentreOnScreen(*this);
 
@@ -718,6 +722,48 @@ void TForm1::closeEvent(QCloseEvent* Event)
     }
     FormDestroy();
     Event->accept();
+    // Dialogs made without a parent keep their own event loops, and with
+    // them the program, running after this window has gone: on a quit
+    // signal every loop is told to end once the window has saved.
+    if (EndingOnSignal)
+        QCoreApplication::quit();
+}
+
+void TForm1::EndOnSignal()
+{
+    EndingOnSignal = true;
+    if (Destroyed)
+        QCoreApplication::quit(); // already shutting down: only the loops are left to end
+    else
+        close();
+}
+
+void TForm1::EndWithoutDisplay()
+{
+    if (Destroyed)
+        return;
+    Destroyed = true;
+    SaveAndRelease(false);
+}
+
+void TForm1::SaveAndRelease(bool ShowMessages)
+{
+    Term.Logging = false;
+    Link.ConnState.store(kConnClosed, std::memory_order_release);
+    Link.DiagMode = 0;
+    {
+        const std::string message = SaveConfig(CfgFileName, CurrentConfig(), KeepUnloadedConfig);
+        if (!message.empty() && ShowMessages) {
+            ShowMessageBox(AppTitle, message, false);
+        } else if (!message.empty()) {
+            // Nobody is there to close a message box.
+            std::string lines = message;
+            std::replace(lines.begin(), lines.end(), '\r', '\n');
+            std::fputs(lines.c_str(), stderr);
+        }
+    }
+    Term.StopLogging();
+    Link.ClosePort();
 }
 
 void TForm1::FormDestroy()
@@ -728,16 +774,7 @@ void TForm1::FormDestroy()
     // The timers go on during the fade-out; a fade-in still under way would
     // work against it.
     FadeInActive = false;
-    Term.Logging = false;
-    Link.ConnState.store(kConnClosed, std::memory_order_release);
-    Link.DiagMode = 0;
-    {
-        const std::string message = SaveConfig(CfgFileName, CurrentConfig(), KeepUnloadedConfig);
-        if (!message.empty())
-            ShowMessageBox(AppTitle, message, false);
-    }
-    Term.StopLogging();
-    Link.ClosePort();
+    SaveAndRelease(!EndingOnSignal);
     AlphaBlend = true;
     do {
         AlphaBlendValue = std::max(AlphaBlendValue - 12, 0);

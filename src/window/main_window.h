@@ -80,6 +80,14 @@ public:
 
     // --- shut-down, run once from closeEvent while the window is shown
     void FormDestroy();
+    // A quit signal: the window closes as by its close button, then every
+    // event loop ends, those of dialogs still open included. Messages of
+    // the shut-down go to standard error: nobody may be there to close them.
+    void EndOnSignal();
+    // The display connection is gone and the process is ending on the spot:
+    // the settings are written, the log flushed and the port closed, with
+    // no window-system call.
+    void EndWithoutDisplay();
 
     // Shows a message box in the program's form: Text is a CR-form message.
     void ShowMessageBox(const std::string& Caption, const std::string& Text, bool Warning);
@@ -240,6 +248,9 @@ public:
     QAction* MenuItem12 = nullptr; // the program's name, no command
     // The connect dialog's settings: its input and result, kept for the run.
     TPortSettings DialogSettings;
+    // A quick reconnect was tried and no port has opened since: the next
+    // Ctrl+Space shows the dialog (prefilled with the last connection).
+    bool QuickReconnectSpent = false;
     // Where the connect dialog looks for ports; tests point it elsewhere.
     TConnectDialogEnv ConnectDialogEnv;
     // --- end of command menu
@@ -282,8 +293,14 @@ private:
     // on the work area of the window's monitor.
     bool ScreenFontFits(const QFont& Font) const;
 
+    // Logging, port state and diagnostics off, configuration written, log
+    // flushed and closed, port closed; a save failure is shown in a box or,
+    // without ShowMessages, written to standard error.
+    void SaveAndRelease(bool ShowMessages);
+
     std::unique_ptr<TCheckThread> BellThread;
     std::unique_ptr<TSerialThread> SerialThread;
     bool Destroyed = false;
+    bool EndingOnSignal = false;
     bool ApplicationEventsConnected = false;
 };

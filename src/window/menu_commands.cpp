@@ -170,8 +170,9 @@ void TForm1::PopupMenu1Popup()
 void TForm1::MenuItem1AClick(QObject* Sender)
 {
     const int32_t stage = Link.SerialStage.load();
-    const TConnectStep step = PrepareConnect(Sender != nullptr, ElapsedMs(Link.SerialHeartbeat.load()),
-                                             {Link.LastPort, Link.LastBaud, Link.LastFormat}, DialogSettings);
+    const TConnectStep step =
+        PrepareConnect(Sender != nullptr, ElapsedMs(Link.SerialHeartbeat.load()),
+                       {Link.LastPort, Link.LastBaud, Link.LastFormat}, QuickReconnectSpent, DialogSettings);
     if (step == TConnectStep::ReportBusy) {
         Errors.Post(kErrSerialBusy, {}, {stage, Link.SerialInRead.load() ? 1 : 0, Link.SerialInWrite.load() ? 1 : 0, 0});
         return;
@@ -179,11 +180,14 @@ void TForm1::MenuItem1AClick(QObject* Sender)
     if (step == TConnectStep::ShowDialog) {
         TForm3 dialog(DialogSettings, ConnectDialogEnv);
         TDialogOpenGuard open(DialogOpen);
-        if (dialog.exec() != QDialog::Accepted)
+        // The program may have shut down while the dialog was up.
+        if (dialog.exec() != QDialog::Accepted || Destroyed)
             return;
     }
     const TOpenPortArgs args = OpenPortArgs(DialogSettings.Format);
     Link.OpenPort(DialogSettings.Port, DialogSettings.Baud, args.DataBits, args.Parity, args.StopBits);
+    if (Link.ConnState.load(std::memory_order_acquire) == kConnOpen)
+        QuickReconnectSpent = false;
 }
 
 void TForm1::MenuItem1BClick(QObject*)
@@ -204,7 +208,7 @@ void TForm1::MenuItem2AClick(QObject*)
         if (!LogFileName.empty())
             dialog.selectFile(QString::fromStdString(LogFileName));
         TDialogOpenGuard open(DialogOpen);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty() || Destroyed)
             return;
         chosen = dialog.selectedFiles().constFirst();
     }

@@ -15,7 +15,8 @@ TMenuState MenuStateFor(int32_t ConnState, bool Logging, int32_t PastePos)
     return s;
 }
 
-TConnectStep PrepareConnect(bool HasSender, int64_t HeartbeatAgeMs, TLastConnection Last, TPortSettings& Dialog)
+TConnectStep PrepareConnect(bool HasSender, int64_t HeartbeatAgeMs, TLastConnection Last, bool& QuickReconnectSpent,
+                            TPortSettings& Dialog)
 {
     if (HeartbeatAgeMs > kSerialBusyAfterMs)
         return TConnectStep::ReportBusy;
@@ -31,11 +32,9 @@ TConnectStep PrepareConnect(bool HasSender, int64_t HeartbeatAgeMs, TLastConnect
         Dialog.Format = kDefaultLineFormat;
         Last.Format = kDefaultLineFormat;
     }
-    if (HasSender || Dialog.Port.empty())
+    if (HasSender || Dialog.Port.empty() || QuickReconnectSpent)
         return TConnectStep::ShowDialog;
-    Last.Port.clear();
-    Last.Baud = 0;
-    Last.Format = kDefaultLineFormat;
+    QuickReconnectSpent = true;
     return TConnectStep::QuickReconnect;
 }
 

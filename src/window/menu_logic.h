@@ -48,9 +48,11 @@ struct TLastConnection {
 
 // Steps 1 to 4 of the connect command: prefills Dialog from Last (or clears
 // both when Last is incomplete) and decides how the settings are got. A quick
-// reconnect forgets Last until the port opens again, so that after a failure
-// the next one shows the dialog.
-TConnectStep PrepareConnect(bool HasSender, int64_t HeartbeatAgeMs, TLastConnection Last, TPortSettings& Dialog);
+// reconnect sets QuickReconnectSpent, which the caller clears when the port
+// opens: after a failure the next one shows the dialog. Last itself stays the
+// last connection that worked, for the configuration file and the dialog.
+TConnectStep PrepareConnect(bool HasSender, int64_t HeartbeatAgeMs, TLastConnection Last, bool& QuickReconnectSpent,
+                            TPortSettings& Dialog);
 
 // The arguments of OpenPort from the five characters of a line format:
 // data bits and stop bits are the digits' values, parity the position in

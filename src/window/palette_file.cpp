@@ -63,13 +63,17 @@ bool LoadPaletteFile(const std::string& Path, bool SwapBlackWhite, TPalette16& P
     std::error_code ec;
     if (!std::filesystem::exists(Path, ec))
         return false;
-    if (ReadPalette(Path, SwapBlackWhite, Palette))
-        return false;
-    Palette = DefaultPalette;
-    return true;
+    // Read into a copy: a file that fails half-way must not leave some of
+    // its entries, nor the built-in colours, in place of the user's palette,
+    // which would then be saved over the configured one at exit.
+    TPalette16 read = Palette;
+    if (!ReadPalette(Path, SwapBlackWhite, read))
+        return true;
+    Palette = read;
+    return false;
 }
 
-std::string PaletteFileMessage()
+std::string PaletteFileMessage(std::string_view Path)
 {
-    return MessageText({"Error reading .PAL file, using default VT palette"});
+    return MessageText({"Error reading .PAL file:", Path, "", "the colours are left as they were"});
 }

@@ -14,9 +14,10 @@ std::string PaletteFilePath(const std::string& ExePath);
 
 // Reads the file into Palette, swapping entries 0 and 15 when
 // SwapBlackWhite is set. No file: Palette is left alone and false is
-// returned. A file that cannot be read or holds a bad entry: Palette becomes
-// DefaultPalette (unswapped) and true is returned, meaning the caller shows
-// PaletteFileMessage().
+// returned. A file that cannot be read or holds a bad entry: Palette is left
+// alone too and true is returned, meaning the caller shows
+// PaletteFileMessage(Path).
 bool LoadPaletteFile(const std::string& Path, bool SwapBlackWhite, TPalette16& Palette);
 
-std::string PaletteFileMessage();
+// The message for a palette file that failed to load; it names the file.
+std::string PaletteFileMessage(std::string_view Path);

@@ -367,4 +367,75 @@ TEST_F(EndToEnd, QuitSignalsShutDownAsTheCloseButtonDoes)
     }
 }
 
+// A quit signal while a dialog made without a parent is up: the program
+// still ends, with its configuration written.
+TEST_F(EndToEnd, QuitSignalEndsTheProgramWhateverDialogIsOpen)
+{
+    const fs::path cfg = ConfigPath();
+    struct Case {
+        const char* Title;
+        std::function<void()> Open;
+    };
+    // The menu opened with Alt+M, offline: CONNECT, LOG to file, select/copy
+    // text, paste, screen font, font colour, dimmable text, palette editor.
+    const Case cases[] = {
+        {"Connect . . .", [&] { Chord("ctrl", "space"); }},
+        {"Save File As", [&] { Chord("alt", "m"); Key("Down Down Return"); }},
+        {"Palette Editor", [&] { Chord("alt", "m"); Key("Down Down Down Down Down Down Down Down Return"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Title);
+        TConfig config;
+        config.BellVolume = 37; // no port remembered: Ctrl+Space shows the dialog
+        ASSERT_NO_FATAL_FAILURE(WriteConfig(config));
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        X("xdotool windowfocus --sync " + std::to_string(Window));
+        ASSERT_TRUE(PollUntil([&] { return WindowName().find("Kolvane") != std::string::npos; }));
+        c.Open();
+        ASSERT_TRUE(PollUntil([&] {
+            return !Trimmed(X("xdotool search --onlyvisible --pid " + std::to_string(Program.Pid) + " --name '^" +
+                              c.Title + "$'"))
+                        .empty();
+        })) << "the dialog did not open";
+
+        fs::remove(cfg);
+        ASSERT_EQ(kill(Program.Pid, SIGTERM), 0);
+        const std::optional<int> status = Program.WaitExit(kWaitMs);
+        ASSERT_TRUE(status.has_value()) << "the program did not end";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+        ExpectNoSanitizerReport();
+        TConfig written;
+        EXPECT_TRUE(LoadConfig(cfg.string(), written)) << "no configuration file";
+        EXPECT_EQ(written.BellVolume, 37);
+    }
+}
+
+// The X server goes away first, as at logout: the program ends with it, and
+// what the user set is written on the way out.
+TEST_F(EndToEnd, DisplayLossStillWritesTheConfiguration)
+{
+    const fs::path cfg = ConfigPath();
+    TConfig config;
+    config.LastPort = Device.SlavePath;
+    config.LastBaud = 115200;
+    config.BellVolume = 37;
+    ASSERT_NO_FATAL_FAILURE(WriteConfig(config));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    X("xdotool windowfocus --sync " + std::to_string(Window));
+    // Connected, so the port is closed on the way out too.
+    Chord("ctrl", "space");
+    ASSERT_TRUE(PollUntil([&] { return WindowName().find(Device.SlavePath) != std::string::npos; }))
+        << WindowName();
+
+    fs::remove(cfg);
+    Xvfb.Stop();
+    const std::optional<int> status = Program.WaitExit(kWaitMs);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    TConfig written;
+    EXPECT_TRUE(LoadConfig(cfg.string(), written)) << "no configuration file";
+    EXPECT_EQ(written.LastPort, Device.SlavePath);
+    EXPECT_EQ(written.LastBaud, 115200);
+    EXPECT_EQ(written.BellVolume, 37);
+}
+
 } // namespace

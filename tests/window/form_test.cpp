@@ -294,7 +294,10 @@ TEST(FormStartUp, AConfigurationThatDidNotLoadIsReportedOnceAndKeptAtExit)
     }
 }
 
-TEST(FormStartUp, PaletteFileOverridesOrFallsBackWithItsMessage)
+// A valid palette file overrides the configured colours; one that fails to
+// load changes nothing, says which file failed, and the configured palette
+// is what the configuration file gets back at exit.
+TEST(FormStartUp, PaletteFileOverridesOrChangesNothingWithItsMessage)
 {
     struct Case {
         const char* Name;
@@ -305,16 +308,27 @@ TEST(FormStartUp, PaletteFileOverridesOrFallsBackWithItsMessage)
         std::string pal;
         for (int i = 0; i < (c.Valid ? 16 : 15); ++i)
             pal += std::to_string(i == 2 ? 0x445566 : DefaultPalette[i]) + "\n";
+        TConfig configured;
+        configured.Palette[2] = 0x778899;
         TMessageCatcher catcher;
-        TFormRig rig([&](const std::string& Folder) { WriteFile(Folder + "kolvane.pal", pal); });
+        TFormRig rig([&](const std::string& Folder) {
+            WriteFile(Folder + "kolvane.pal", pal);
+            mkdir((Folder + "config").c_str(), 0700);
+            WriteFile(Folder + "config/Kolvane64.cfg", ConfigFileText(configured));
+        });
         if (c.Valid) {
             EXPECT_TRUE(catcher.Messages.empty());
             EXPECT_EQ(rig.Form->Term.Palette[2], 0x445566);
         } else {
             ASSERT_EQ(catcher.Messages.size(), 1u);
             EXPECT_EQ(catcher.Messages[0].Caption, "Kolvane64");
-            EXPECT_EQ(catcher.Messages[0].Text, ShownText(PaletteFileMessage()));
-            EXPECT_EQ(rig.Form->Term.Palette, DefaultPalette);
+            EXPECT_EQ(catcher.Messages[0].Text, ShownText(PaletteFileMessage(rig.Folder + "kolvane.pal")));
+            EXPECT_NE(catcher.Messages[0].Text.find(rig.Folder + "kolvane.pal"), std::string::npos);
+            EXPECT_EQ(rig.Form->Term.Palette, configured.Palette);
+            rig.Form->FormDestroy();
+            TConfig written;
+            ASSERT_TRUE(LoadConfig(rig.ConfigPath, written));
+            EXPECT_EQ(written.Palette, configured.Palette);
         }
     }
 }

@@ -25,7 +25,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <sstream>
@@ -261,27 +267,74 @@ TEST_F(ConnectCommand, QuickReconnectOpensTheRememberedPortWithoutADialog)
     EXPECT_EQ(F.Link.LastPort, Tree.DevPath("ttyUSB1")) << "remembered again on success";
 }
 
+// A failed quick reconnect keeps the last connection that worked, for the
+// configuration file and as the dialog's first choice; the next Ctrl+Space
+// shows the dialog. A port chosen there that fails changes nothing either.
 TEST_F(ConnectCommand, FailedQuickReconnectShowsTheDialogNextTime)
 {
-    F.Link.LastPort = Tree.DevPath("ttyUSB9");
+    const std::string worked = Tree.DevPath("ttyUSB1");
+    F.Link.LastPort = worked;
     F.Link.LastBaud = 9600;
+    F.Link.LastFormat = "7-E-2";
+    // Another program holds the port.
+    const int holder = open(Device.SlavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
     {
         TModalDriver none({});
         F.MenuItem1AClick(nullptr);
     }
     const TErrorReport report = F.Errors.Take();
     EXPECT_EQ(report.ErrCode, 21);
-    EXPECT_EQ(report.ErrText, Tree.DevPath("ttyUSB9"));
-    EXPECT_EQ(F.Link.LastPort, "");
+    EXPECT_EQ(report.ErrText, worked);
+    EXPECT_EQ(F.Link.LastPort, worked);
+    EXPECT_EQ(F.Link.LastBaud, 9600);
+    EXPECT_EQ(F.Link.LastFormat, "7-E-2");
 
     F.Link.SerialHeartbeat = NowTick(); // the failed opening waited for the (absent) worker
-    TModalDriver driver({[&](QWidget* W) {
-        EXPECT_EQ(F.DialogSettings.Port, "");
-        EXPECT_EQ(F.DialogSettings.Baud, 0);
-        EXPECT_EQ(F.DialogSettings.Format, "8-N-1");
-        qobject_cast<QDialog*>(W)->reject();
-    }});
+    bool shown = false;
+    {
+        TModalDriver driver({[&](QWidget* W) {
+            shown = true;
+            auto* dialog = qobject_cast<TForm3*>(W);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->ComboBox1->currentText().toStdString(), worked);
+            EXPECT_EQ(dialog->ComboBox2->currentText(), "9600");
+            EXPECT_EQ(dialog->Label3->text(), "7-E-2");
+            dialog->Button2->click();
+        }});
+        F.MenuItem1AClick(nullptr);
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(F.Errors.Take().ErrCode, 21);
+    close(holder);
+
+    TMessageCatcher catcher;
+    F.FormDestroy();
+    TConfig saved;
+    ASSERT_TRUE(LoadConfig(Rig.ConfigPath, saved));
+    EXPECT_EQ(saved.LastPort, worked);
+    EXPECT_EQ(saved.LastBaud, 9600);
+    EXPECT_EQ(saved.LastFormat, "7-E-2");
+}
+
+// Once a port has opened again, Ctrl+Space reconnects at once again.
+TEST_F(ConnectCommand, QuickReconnectComesBackOnceAPortOpened)
+{
+    F.Link.LastPort = Tree.DevPath("ttyUSB1");
+    F.Link.LastBaud = 9600;
+    F.QuickReconnectSpent = true;
+    {
+        TModalDriver driver({[&](QWidget* W) { qobject_cast<TForm3*>(W)->Button2->click(); }});
+        F.MenuItem1AClick(nullptr);
+    }
+    ASSERT_EQ(F.Link.ConnState.load(), kConnOpen) << F.Errors.Take().ErrCode;
+    EXPECT_FALSE(F.QuickReconnectSpent);
+    F.Link.ClosePort();
+    F.Link.SerialHeartbeat = NowTick();
+    TModalDriver none({});
     F.MenuItem1AClick(nullptr);
+    EXPECT_EQ(F.Link.ConnState.load(), kConnOpen);
 }
 
 // --- log file
@@ -354,6 +407,28 @@ TEST_F(LogCommand, CreateFailurePostsThirteen)
     EXPECT_EQ(F.Term.LogFile, nullptr);
     EXPECT_EQ(F.LogFileName, path) << "the error message names it";
     EXPECT_EQ(F.Errors.Take().ErrCode, 13);
+}
+
+// Logging onto a full disk: the failed write is reported once by the error
+// reporter, naming the file and the system's reason.
+TEST_F(LogCommand, FullDiskIsReportedOnceWithTheFileAndTheReason)
+{
+    Choose("/dev/full", true);
+    Start();
+    ASSERT_TRUE(F.Term.Logging);
+    TMessageCatcher catcher;
+    for (int i = 0; i < 3; ++i) {
+        Rig.Receive("line\r\n");
+        Rig.Tick();
+        F.Timer4Timer();
+    }
+    EXPECT_FALSE(F.Term.Logging);
+    ASSERT_EQ(catcher.Messages.size(), 1u);
+    EXPECT_EQ(catcher.Messages[0].Caption, "Kolvane - Error");
+    EXPECT_EQ(catcher.Messages[0].Icon, QMessageBox::Warning);
+    const std::string& text = catcher.Messages[0].Text;
+    EXPECT_NE(text.find("/dev/full"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::strerror(ENOSPC)), std::string::npos) << text;
 }
 
 TEST_F(LogCommand, CancelChangesNothing)

@@ -34,34 +34,47 @@ struct TRemembered {
     bool operator==(const TRemembered&) const = default;
 };
 
+// The remembered connection is the last one that worked: a quick reconnect
+// does not forget it (a failure must not reach the configuration file); it
+// only spends the quick reconnect, so the next one shows the dialog.
 TEST(PrepareConnect, HeartbeatPrefillAndQuickReconnect)
 {
     const TRemembered complete{"/dev/ttyUSB0", 115200, "7-E-2"};
     const TRemembered forgotten{"", 0, "8-N-1"};
     const TPortSettings untouched{"/dev/old", 300, "5-O-2"};
+    const TPortSettings prefilled{"/dev/ttyUSB0", 115200, "7-E-2"};
     struct TCase {
         const char* Name;
         bool Sender;
         int64_t Age;
         TRemembered Last;
+        bool Spent;
         TConnectStep Step;
         TRemembered LastAfter;
+        bool SpentAfter;
         TPortSettings DialogAfter;
     };
     const TCase cases[] = {
-        {"worker stuck", true, 301, complete, TConnectStep::ReportBusy, complete, untouched},
-        {"stuck, quick", false, 301, forgotten, TConnectStep::ReportBusy, forgotten, untouched},
-        {"300 ms is no hang", true, 300, complete, TConnectStep::ShowDialog, complete, {"/dev/ttyUSB0", 115200, "7-E-2"}},
-        {"quick reconnect", false, 0, complete, TConnectStep::QuickReconnect, forgotten, {"/dev/ttyUSB0", 115200, "7-E-2"}},
-        {"quick, nothing remembered", false, 0, {"", 9600, "7-E-2"}, TConnectStep::ShowDialog, forgotten, {"", 0, "8-N-1"}},
-        {"remembered without rate", true, 0, {"/dev/ttyS0", 0, "7-E-2"}, TConnectStep::ShowDialog, forgotten, {"", 0, "8-N-1"}},
-        {"negative age", false, -5, complete, TConnectStep::QuickReconnect, forgotten, {"/dev/ttyUSB0", 115200, "7-E-2"}},
+        {"worker stuck", true, 301, complete, false, TConnectStep::ReportBusy, complete, false, untouched},
+        {"stuck, quick", false, 301, forgotten, false, TConnectStep::ReportBusy, forgotten, false, untouched},
+        {"300 ms is no hang", true, 300, complete, false, TConnectStep::ShowDialog, complete, false, prefilled},
+        {"quick reconnect", false, 0, complete, false, TConnectStep::QuickReconnect, complete, true, prefilled},
+        {"quick after a failed one", false, 0, complete, true, TConnectStep::ShowDialog, complete, true, prefilled},
+        {"menu after a failed quick one", true, 0, complete, true, TConnectStep::ShowDialog, complete, true, prefilled},
+        {"quick, nothing remembered", false, 0, {"", 9600, "7-E-2"}, false, TConnectStep::ShowDialog, forgotten, false,
+         {"", 0, "8-N-1"}},
+        {"remembered without rate", true, 0, {"/dev/ttyS0", 0, "7-E-2"}, false, TConnectStep::ShowDialog, forgotten,
+         false, {"", 0, "8-N-1"}},
+        {"negative age", false, -5, complete, false, TConnectStep::QuickReconnect, complete, true, prefilled},
     };
     for (const TCase& c : cases) {
         TRemembered last = c.Last;
+        bool spent = c.Spent;
         TPortSettings dialog = untouched;
-        EXPECT_EQ(PrepareConnect(c.Sender, c.Age, {last.Port, last.Baud, last.Format}, dialog), c.Step) << c.Name;
+        EXPECT_EQ(PrepareConnect(c.Sender, c.Age, {last.Port, last.Baud, last.Format}, spent, dialog), c.Step)
+            << c.Name;
         EXPECT_EQ(last, c.LastAfter) << c.Name;
+        EXPECT_EQ(spent, c.SpentAfter) << c.Name;
         EXPECT_EQ(dialog.Port, c.DialogAfter.Port) << c.Name;
         EXPECT_EQ(dialog.Baud, c.DialogAfter.Baud) << c.Name;
         EXPECT_EQ(dialog.Format, c.DialogAfter.Format) << c.Name;

@@ -15,13 +15,17 @@ class PaletteFile : public TTempFileTest {
 protected:
     PaletteFile() : TTempFileTest("kolvane_palette", "kolvane.pal") {}
 
-    // Loads into a palette that is neither all zero nor the default, so a
-    // file that is ignored and a file that fails look different.
+    // Loads into a palette that is neither all zero nor the default (the
+    // one the configuration gave), so a file that is read, one that is
+    // ignored and one that fails all look different.
     bool Load(bool Swap = false)
     {
-        Palette.fill(0x123456);
+        Palette = kConfigured;
         return LoadPaletteFile(Path, Swap, Palette);
     }
+    static constexpr TPalette16 kConfigured = {0x123456, 0x010203, 0x040506, 0x070809, 0x0A0B0C, 0x0D0E0F,
+                                              0x101112, 0x131415, 0x161718, 0x191A1B, 0x1C1D1E, 0x1F2021,
+                                              0x222324, 0x252627, 0x28292A, 0x2B2C2D};
 
     static std::string DefaultLines(const char* Separator = "\n")
     {
@@ -59,8 +63,7 @@ TEST(PaletteFilePath, ReplacesTheExtensionOfTheFileName)
 TEST_F(PaletteFile, NoFileLeavesThePaletteAlone)
 {
     EXPECT_FALSE(Load());
-    for (TColor c : Palette)
-        EXPECT_EQ(c, 0x123456);
+    EXPECT_EQ(Palette, kConfigured);
 }
 
 TEST_F(PaletteFile, ValidFiles)
@@ -105,7 +108,9 @@ TEST_F(PaletteFile, ValidFiles)
     }
 }
 
-TEST_F(PaletteFile, BadFilesFallBackToTheDefaultWithAMessage)
+// A file that fails to load changes nothing: not even the entries read
+// before the bad one are kept (the swap is not applied either).
+TEST_F(PaletteFile, BadFilesChangeNothingAndTheMessageNamesTheFile)
 {
     std::string leadingSpace = DefaultLines();
     leadingSpace.insert(8, " ");
@@ -134,16 +139,18 @@ TEST_F(PaletteFile, BadFilesFallBackToTheDefaultWithAMessage)
     for (const Case& c : cases) {
         Write(c.text);
         EXPECT_TRUE(Load(true)) << c.name;
-        EXPECT_EQ(Palette, DefaultPalette) << c.name; // not swapped
+        EXPECT_EQ(Palette, kConfigured) << c.name;
     }
-    EXPECT_EQ(PaletteFileMessage(), "\r      Error reading .PAL file, using default VT palette      \r");
+    EXPECT_EQ(PaletteFileMessage("/opt/k/kolvane.pal"),
+              "\r      Error reading .PAL file:      \r      /opt/k/kolvane.pal      \r\r"
+              "      the colours are left as they were      \r");
 }
 
 TEST_F(PaletteFile, NotARegularFileFails)
 {
     fs::create_directories(Path);
     EXPECT_TRUE(Load());
-    EXPECT_EQ(Palette, DefaultPalette);
+    EXPECT_EQ(Palette, kConfigured);
 }
 
 TEST_F(PaletteFile, SwapAppliesOnlyToAValidFile)
@@ -162,8 +169,7 @@ TEST_F(PaletteFile, SwapAppliesOnlyToAValidFile)
 
     Write("junk\n");
     EXPECT_TRUE(Load(true));
-    EXPECT_EQ(Palette[0], 0x000000);
-    EXPECT_EQ(Palette[15], 0xFFFFFF);
+    EXPECT_EQ(Palette, kConfigured);
 }
 
 } // namespace

@@ -4,11 +4,13 @@
 // program itself is sent them in the end-to-end test.
 
 #include "qt_test_app.h"
+#include "window/display_loss.h"
 #include "window/quit_signals.h"
 
 #include <QCoreApplication>
 
 #include <csignal>
+#include <thread>
 
 namespace {
 
@@ -48,6 +50,44 @@ TEST(QuitSignals, AnIgnoredSignalStaysIgnored)
     EXPECT_EQ(HandlerOf(SIGHUP), SIG_IGN);
     EXPECT_EQ(HandlerOf(SIGTERM), SIG_DFL);
     std::signal(SIGHUP, SIG_DFL);
+}
+
+// The platform plugin's last warning before it ends the process runs the
+// action, once and on the GUI thread only; other messages do not, nor does
+// anything once the guard is gone.
+TEST(DisplayLossGuard, ThePluginsLastWarningRunsTheActionOnce)
+{
+    struct Case {
+        const char* Message;
+        bool Loss;
+    };
+    const Case cases[] = {
+        {"The X11 connection broke (error 1). Did the X11 server die?", true},
+        {"The X11 connection broke: I/O error (code 1)", true},
+        {"The Wayland connection broke. Did the Wayland compositor die?", true},
+        {"The Wayland connection experienced a fatal error: Broken pipe", true},
+        {"QXcbConnection: XCB error: 3 (BadWindow)", false},
+        {"the X11 connection broke", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TDisplayLossGuard::IsDisplayLossMessage(c.Message), c.Loss) << c.Message;
+
+    int runs = 0;
+    {
+        TDisplayLossGuard guard([&] { ++runs; });
+        qWarning("QXcbConnection: XCB error: 3 (BadWindow)");
+        EXPECT_EQ(runs, 0);
+        std::thread other([] { qWarning("The X11 connection broke: I/O error (code 1)"); });
+        other.join();
+        EXPECT_EQ(runs, 0) << "not from another thread";
+        qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+        EXPECT_EQ(runs, 1);
+        qWarning("The Wayland connection broke. Did the Wayland compositor die?");
+        EXPECT_EQ(runs, 1);
+    }
+    qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+    EXPECT_EQ(runs, 1);
 }
 
 } // namespace
