@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Kolvane needs, skipping apt entirely when
-# they are all present. Sourced by run.sh, test.sh and bench.sh; each asks
-# only for its own set: kolvane_setup to build and run the program,
-# kolvane_setup_test to build and run the tests, kolvane_setup_bench for the
-# benchmarks. kolvane_setup_armhf adds the 32-bit ARM cross-build: a cross
-# compiler, qemu-user and the armhf libraries through Debian multiarch,
-# beside (never instead of) the native ones.
+# they are all present. Sourced by run.sh, test.sh, bench.sh and
+# package.sh; each asks only for its own set: kolvane_setup to build and
+# run the program, kolvane_setup_test to build and run the tests,
+# kolvane_setup_bench for the benchmarks, kolvane_setup_package for the
+# Debian packages. kolvane_setup_armhf adds the 32-bit ARM cross-build: a
+# cross compiler, qemu-user and the armhf libraries through Debian
+# multiarch, beside (never instead of) the native ones.
 set -euo pipefail
 
 # Building and running the program.
@@ -35,6 +36,14 @@ KOLVANE_ARMHF_PACKAGES=(
 KOLVANE_BENCH_PACKAGES=(
   libbenchmark-dev libvterm-dev
   xvfb xdotool picocom xterm socat lrzsz
+)
+
+# The Debian packages (package.sh) and their check: dpkg-shlibdeps and
+# file for CPack, lintian and desktop-file-validate, and an X server to
+# start the unpacked program on.
+KOLVANE_PACKAGE_PACKAGES=(
+  dpkg-dev file lintian desktop-file-utils
+  xvfb xauth xdotool x11-utils
 )
 
 kolvane_missing_packages() {
@@ -74,6 +83,11 @@ kolvane_setup_armhf() {
     "${sudo[@]}" dpkg --add-architecture armhf
   fi
   kolvane_install "${KOLVANE_ARMHF_PACKAGES[@]}"
+}
+
+kolvane_setup_package() {
+  kolvane_setup
+  kolvane_install "${KOLVANE_PACKAGE_PACKAGES[@]}"
 }
 
 kolvane_setup_bench() {
