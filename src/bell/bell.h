@@ -41,10 +41,11 @@ bool PlayTone(int32_t Freq, int32_t DurationMs, int32_t Volume, bool Chopped,
 // The bell worker: caps the pending bells at kMaxBellsInRow and plays one
 // chopped 420 Hz tone of 102 ms per pending bell at the current volume.
 //
-// Threads: BellCount is raised by the GUI thread; the worker lowers it only by
-// atomic read-modify-write steps, so a bell raised during a tone is kept.
-// BellVolume is read once per tone. Both belong to the caller and must outlive
-// the worker.
+// Threads: BellCount is raised by the GUI thread, which then calls Wake; the
+// worker lowers it only by atomic read-modify-write steps, so a bell raised
+// during a tone is kept. Between tones the worker sleeps on a condition
+// variable until Wake or Stop. BellVolume is read once per tone. Both belong
+// to the caller and must outlive the worker.
 class TCheckThread {
 public:
     using TPlayer = std::function<bool(int32_t Freq, int32_t DurationMs, int32_t Volume, bool Chopped)>;
@@ -52,13 +53,10 @@ public:
     static constexpr int32_t kMaxBellsInRow = 4;
     static constexpr int32_t kBellFreq = 420;
     static constexpr int32_t kBellMs = 102;
-    static constexpr int32_t kIdleMs = 100;
     static constexpr size_t kStackBytes = 4u << 20;
 
-    // Player defaults to PlayTone on the "default" device; IdleMs is the sleep
-    // between looks while no bell is pending.
-    TCheckThread(std::atomic<int32_t>& BellCount, std::atomic<int32_t>& BellVolume,
-                 TPlayer Player = {}, int32_t IdleMs = kIdleMs);
+    // Player defaults to PlayTone on the "default" device.
+    TCheckThread(std::atomic<int32_t>& BellCount, std::atomic<int32_t>& BellVolume, TPlayer Player = {});
     // Stops and joins the worker.
     ~TCheckThread();
     TCheckThread(const TCheckThread&) = delete;
@@ -68,6 +66,8 @@ public:
     bool Start();
     // Asks the worker to end after the tone it is playing, and waits for it.
     void Stop();
+    // Tells the worker that BellCount was raised; any thread may call it.
+    void Wake();
 
 private:
     void Execute();
@@ -78,11 +78,10 @@ private:
     std::atomic<int32_t>& BellCount;
     std::atomic<int32_t>& BellVolume;
     TPlayer Player;
-    int32_t IdleMs;
     pthread_t Thread{};
     bool Running = false;
     std::atomic<bool> Stopping{false};
-    // Lets Stop cut the idle sleep short.
+    // The worker's wait for a bell or for Stop.
     std::mutex SleepLock;
     std::condition_variable SleepWake;
 };

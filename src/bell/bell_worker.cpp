@@ -2,11 +2,9 @@
 
 #include "common/worker_thread.h"
 
-#include <chrono>
 
-TCheckThread::TCheckThread(std::atomic<int32_t>& BellCount, std::atomic<int32_t>& BellVolume,
-                           TPlayer Player, int32_t IdleMs)
-    : BellCount(BellCount), BellVolume(BellVolume), Player(std::move(Player)), IdleMs(IdleMs)
+TCheckThread::TCheckThread(std::atomic<int32_t>& BellCount, std::atomic<int32_t>& BellVolume, TPlayer Player)
+    : BellCount(BellCount), BellVolume(BellVolume), Player(std::move(Player))
 {
     if (!this->Player)
         this->Player = [](int32_t Freq, int32_t DurationMs, int32_t Volume, bool Chopped) {
@@ -43,6 +41,16 @@ void TCheckThread::Stop()
     Running = false;
 }
 
+void TCheckThread::Wake()
+{
+    // Under the lock, so a raise made just before cannot fall between the
+    // worker's look at BellCount and its wait.
+    {
+        std::lock_guard lock(SleepLock);
+    }
+    SleepWake.notify_one();
+}
+
 // Both changes of BellCount are compare-and-exchange steps, so a bell the GUI
 // thread raises meanwhile is neither lost nor counted twice, and the count
 // never drops below 0 whatever the GUI thread stores.
@@ -72,6 +80,6 @@ void TCheckThread::Execute()
             continue;
         }
         std::unique_lock lock(SleepLock);
-        SleepWake.wait_for(lock, std::chrono::milliseconds(IdleMs), [this] { return Stopping.load(); });
+        SleepWake.wait(lock, [this] { return Stopping.load() || BellCount.load() > 0; });
     }
 }

@@ -184,6 +184,8 @@ public:
     bool RxNearlyFull = false; // set by the status line: draw nothing, keep TextShadow
     int32_t MouseMode = 0;
     std::atomic<int32_t> BellCount{0}; // shared with the bell worker
+    // Called after BEL raised BellCount: the window wakes the bell worker.
+    std::function<void()> BellRaised;
 
     // [Row][Col], 1-based: bytes 32..126 as drawn, "?" for others, " " cleared.
     std::array<std::array<uint8_t, kScreenCols + 1>, kScreenRows + 1> TextShadow{};

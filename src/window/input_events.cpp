@@ -120,7 +120,12 @@ public:
     int32_t BellVolume() const override { return Form.BellVolume.load(); }
     void SetBellVolume(int32_t Volume) override { Form.BellVolume.store(Volume); }
     void ShowVolumeBar(const std::string& Caption) override;
-    void SetBellCount(int32_t Count) override { Form.Term.BellCount.store(Count); }
+    void SetBellCount(int32_t Count) override
+    {
+        Form.Term.BellCount.store(Count);
+        if (Form.Term.BellRaised)
+            Form.Term.BellRaised();
+    }
     void ClosePort() override { Form.Link.ClosePort(); }
     void ConnectCommand() override { Form.MenuItem1AClick(nullptr); }
     bool InvertDoubleBuffering() override { return Form.Panel1DoubleBuffered = !Form.Panel1DoubleBuffered; }

@@ -44,16 +44,14 @@ public:
     std::function<void()> DuringNextTone;
 };
 
-constexpr int32_t kTestIdleMs = 1;
-
-// Waits (generously) for the worker to take every pending bell, then a few
-// idle looks more so that a tone played too many would be seen.
+// Waits (generously) for the worker to take every pending bell, then a
+// little longer so that a tone played too many would be seen.
 void WaitUntilIdle(const std::atomic<int32_t>& BellCount)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (BellCount.load() != 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20 * kTestIdleMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 TEST(TCheckThread, PlaysAtMostFourBellsInARow)
@@ -66,7 +64,7 @@ TEST(TCheckThread, PlaysAtMostFourBellsInARow)
         std::atomic<int32_t> bellCount{c.Pending};
         std::atomic<int32_t> bellVolume{50};
         TRecordingPlayer recorder;
-        TCheckThread worker(bellCount, bellVolume, recorder.Player(), kTestIdleMs);
+        TCheckThread worker(bellCount, bellVolume, recorder.Player());
         ASSERT_TRUE(worker.Start());
         WaitUntilIdle(bellCount);
         worker.Stop();
@@ -80,7 +78,7 @@ TEST(TCheckThread, SilentBellsAreStillTaken)
     std::atomic<int32_t> bellCount{3};
     std::atomic<int32_t> bellVolume{0};
     TRecordingPlayer recorder;
-    TCheckThread worker(bellCount, bellVolume, recorder.Player(), kTestIdleMs);
+    TCheckThread worker(bellCount, bellVolume, recorder.Player());
     ASSERT_TRUE(worker.Start());
     WaitUntilIdle(bellCount);
     worker.Stop();
@@ -97,9 +95,10 @@ TEST(TCheckThread, BellRaisedDuringAToneIsKept)
         bellCount.fetch_add(1);
         bellVolume.store(30);
     };
-    TCheckThread worker(bellCount, bellVolume, recorder.Player(), kTestIdleMs);
+    TCheckThread worker(bellCount, bellVolume, recorder.Player());
     ASSERT_TRUE(worker.Start());
     bellCount.fetch_add(1); // raised while the worker runs, as the GUI thread does
+    worker.Wake();
     WaitUntilIdle(bellCount);
     worker.Stop();
     EXPECT_EQ(bellCount.load(), 0);
@@ -112,16 +111,40 @@ TEST(TCheckThread, StopsWhileIdleAndOnDestruction)
     std::atomic<int32_t> bellVolume{50};
     TRecordingPlayer recorder;
     {
-        // The real idle interval: Stop must cut the sleep short, not hang.
+        // Stop must end the wait for a bell, not hang.
         TCheckThread worker(bellCount, bellVolume, recorder.Player());
         ASSERT_TRUE(worker.Start());
         worker.Stop();
         ASSERT_TRUE(worker.Start());
         bellCount.store(2);
+        worker.Wake();
         WaitUntilIdle(bellCount);
     }
     EXPECT_EQ(bellCount.load(), 0);
     EXPECT_EQ(recorder.Played().size(), 2u);
+}
+
+// The worker sleeps until told: a bell raised long after it went idle is
+// still played, because the raiser wakes it, and only once.
+TEST(TCheckThread, SleepsUntilWokenForABell)
+{
+    std::atomic<int32_t> bellCount{0};
+    std::atomic<int32_t> bellVolume{50};
+    TRecordingPlayer recorder;
+    TCheckThread worker(bellCount, bellVolume, recorder.Player());
+    ASSERT_TRUE(worker.Start());
+    for (int round = 1; round <= 3; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30)); // well into its wait
+        bellCount.fetch_add(1);
+        worker.Wake();
+        WaitUntilIdle(bellCount);
+        EXPECT_EQ(bellCount.load(), 0) << "round " << round;
+        EXPECT_EQ(recorder.Played().size(), static_cast<size_t>(round));
+    }
+    // A wake with no bell pending plays nothing.
+    worker.Wake();
+    WaitUntilIdle(bellCount);
+    EXPECT_EQ(recorder.Played().size(), 3u);
 }
 
 } // namespace

@@ -139,8 +139,11 @@ TEST(CharOutput, BellCountStopsAtSixteen)
     const std::pair<int, int> cases[] = {{1, 1}, {15, 15}, {16, 16}, {17, 16}, {20, 16}};
     for (const auto& [bells, want] : cases) {
         TTermRig r;
+        int wakes = 0;
+        r.Term.BellRaised = [&] { ++wakes; };
         r.Put(std::string(static_cast<size_t>(bells), '\x07'));
         EXPECT_EQ(r.Term.BellCount.load(), want) << bells;
+        EXPECT_EQ(wakes, want) << "the bell worker is woken for every bell counted, and only then";
     }
 }
 
