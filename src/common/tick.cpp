@@ -1,5 +1,9 @@
 #include "common/tick.h"
 
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -23,6 +27,20 @@ void SleepMs(int64_t Ms)
 TTick TClock::Now() const { return NowTick(); }
 
 void TClock::SleepMs(int64_t Ms) const { ::SleepMs(Ms); }
+
+void TClock::WaitReadable(int Fd, int64_t Ms) const
+{
+    const TTick end = NowTick() + static_cast<TTick>(std::max<int64_t>(Ms, 0));
+    for (;;) {
+        const int64_t left = static_cast<int64_t>(end - NowTick());
+        if (left <= 0)
+            return;
+        pollfd fd{Fd, POLLIN, 0};
+        const int n = poll(&fd, 1, static_cast<int>(std::min<int64_t>(left, 1000000)));
+        if (n != 0 && !(n < 0 && errno == EINTR))
+            return;
+    }
+}
 
 const TClock& TClock::Real()
 {

@@ -19,6 +19,8 @@ public:
     virtual ~TClock() = default;
     virtual TTick Now() const;
     virtual void SleepMs(int64_t Ms) const;
+    // Waits until Fd is readable or Ms milliseconds have passed.
+    virtual void WaitReadable(int Fd, int64_t Ms) const;
     int64_t ElapsedMs(TTick Since) const { return static_cast<int64_t>(Now() - Since); }
 
     // The process-wide real clock.

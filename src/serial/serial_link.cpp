@@ -3,6 +3,7 @@
 #include "serial/port_attributes.h"
 
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -23,23 +24,98 @@ constexpr int64_t kTxGiveUpMs = 200;
 // and the GUI thread goes on without it.
 constexpr int32_t kHandshakePasses = 3;
 constexpr int64_t kHandshakeTimeoutMs = 300;
-// While a timed reader waits on an empty ring it yields this long between
-// looks, so waiting never burns a whole core.
-constexpr int64_t kIdleWaitMs = 1;
+void Signal(int Fd)
+{
+    if (Fd >= 0)
+        eventfd_write(Fd, 1);
+}
 
 } // namespace
 
-TSerialLink::TSerialLink(TErrorMailbox& Errors, std::function<void()> Pump, const TClock& Clock)
+TSerialLink::TSerialLink(TErrorMailbox& Errors, TPump Pump, const TClock& Clock)
     : Errors(Errors), Pump(std::move(Pump)), Clock(Clock)
 {
+    // Without them the worker and the timed readers cannot block; they then
+    // fall back to short waits (see the worker's loop).
+    WorkerWakeFdValue = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    RxWakeFdValue = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
 TSerialLink::~TSerialLink()
 {
-    std::lock_guard lock(PortLock);
-    if (SerialFd >= 0)
-        close(SerialFd);
-    SerialFd = -1;
+    {
+        std::lock_guard lock(PortLock);
+        if (SerialFd >= 0)
+            close(SerialFd);
+        SerialFd = -1;
+    }
+    for (int fd : {WorkerWakeFdValue, RxWakeFdValue})
+        if (fd >= 0)
+            close(fd);
+}
+
+// ---------------------------------------------------------------- wake-ups
+
+void TSerialLink::WakeWorker()
+{
+    // One signal per wake-up the worker has not yet taken: a burst of
+    // queued strings costs one system call.
+    if (!WorkerWakePending.exchange(true))
+        Signal(WorkerWakeFdValue);
+}
+
+bool TSerialLink::TakeWorkerWake()
+{
+    // An exchange, not a store: it reads the flag the waker set and so sees
+    // everything the waker published before it.
+    if (!WorkerWakePending.exchange(false))
+        return false;
+    eventfd_t count;
+    if (WorkerWakeFdValue >= 0)
+        eventfd_read(WorkerWakeFdValue, &count);
+    return true;
+}
+
+void TSerialLink::ArmRxWake()
+{
+    RxWakeWanted.store(true);
+    // A worker holding back a read to batch a stream reads at once for a
+    // reader that waits.
+    if (SerialReadsHeld.load())
+        WakeWorker();
+}
+
+void TSerialLink::DisarmRxWake()
+{
+    RxWakeWanted.store(false);
+    eventfd_t count;
+    if (RxWakeFdValue >= 0)
+        eventfd_read(RxWakeFdValue, &count);
+}
+
+void TSerialLink::SignalRxWake()
+{
+    // Between the worker's publishing of Head and its look at the wish, as
+    // the GUI thread arms the wish before it looks at Head: one of the two
+    // sees the other's store.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (RxWakeWanted.load() && RxWakeWanted.exchange(false))
+        Signal(RxWakeFdValue);
+}
+
+void TSerialLink::SignalRxWakeAlways()
+{
+    RxWakeWanted.store(false);
+    Signal(RxWakeFdValue);
+}
+
+TTick TSerialLink::HeartbeatTick() const
+{
+    // Waiting is cleared only after the heartbeat of the pass that follows
+    // the wait is stamped.
+    if (SerialWaiting.load())
+        return NowTick();
+    return SerialHeartbeat.load();
 }
 
 // ---------------------------------------------------------------- rings
@@ -59,15 +135,22 @@ bool TSerialLink::TxQueueStr(const TShortBytes& S)
         pos = TTxRing::Next(pos);
     }
     TxRing.Head.store(pos, std::memory_order_release);
+    WakeWorker();
     return true;
 }
 
-void TSerialLink::WaitIdle()
+void TSerialLink::WaitRx(int64_t WaitMs)
 {
-    if (Pump)
-        Pump();
-    if (RxRing.IsEmpty())
-        Clock.SleepMs(kIdleWaitMs);
+    ArmRxWake();
+    // Bytes published before the wish was armed raise no signal.
+    if (!RxRing.IsEmpty())
+        WaitMs = 0;
+    if (Pump) {
+        Pump(WaitMs);
+    } else if (WaitMs > 0) {
+        Clock.WaitReadable(RxWakeFdValue, WaitMs);
+        DisarmRxWake();
+    }
 }
 
 uint8_t TSerialLink::TakeRxByte()
@@ -83,10 +166,12 @@ bool TSerialLink::GetRxByte(uint8_t& B, int64_t TimeoutMs)
     B = 0;
     const TTick start = Clock.Now();
     if (TimeoutMs != 0) {
+        // Gives up once more than TimeoutMs have passed.
         while (RxRing.IsEmpty()) {
-            WaitIdle();
-            if (Clock.ElapsedMs(start) > TimeoutMs)
+            const int64_t left = TimeoutMs + 1 - Clock.ElapsedMs(start);
+            if (left <= 0)
                 break;
+            WaitRx(left);
         }
     }
     if (RxRing.IsEmpty())
@@ -99,7 +184,13 @@ bool TSerialLink::WaitForByte(uint8_t B, int64_t TimeoutMs)
 {
     const TTick start = Clock.Now();
     for (;;) {
-        WaitIdle();
+        if (RxRing.IsEmpty()) {
+            const int64_t left = TimeoutMs + 1 - Clock.ElapsedMs(start);
+            if (left > 0)
+                WaitRx(left);
+        } else if (Pump) {
+            Pump(0); // the pending events, between bytes
+        }
         // Once the time-out is seen no further byte is taken: what waits
         // stays for the next reader.
         if (Clock.ElapsedMs(start) > TimeoutMs)
@@ -120,6 +211,7 @@ void TSerialLink::DiscardRx()
 void TSerialLink::RequestTxDiscard()
 {
     TxDiscardHead.store(TxRing.Head.load(std::memory_order_relaxed), std::memory_order_release);
+    WakeWorker();
 }
 
 void TSerialLink::ApplyTxDiscard()
@@ -143,6 +235,7 @@ bool TSerialLink::PassHandshake()
     // Busy on purpose: the GUI thread must not run handlers while the port
     // or the rings change hands. Real time, whatever clock the time-outs use.
     SerialPassCountdown.store(kHandshakePasses);
+    WakeWorker();
     const TTick start = NowTick();
     while (SerialPassCountdown.load() != 0) {
         if (ElapsedMs(start) > kHandshakeTimeoutMs)
@@ -253,6 +346,7 @@ void TSerialLink::OpenPort(const std::string& Device, int32_t Baud, int32_t Data
     LastBaud = Baud;
     LastFormat = ConnFormat;
     ConnState.store(kConnOpen, std::memory_order_release);
+    WakeWorker(); // it waits on the new port from now on
     Hold = false;
 }
 

@@ -35,13 +35,15 @@ constexpr int32_t kConnOpen = 2;
 
 class TSerialLink {
 public:
-    // Pump: processes the GUI thread's pending events while GetRxByte and
-    // WaitForByte wait (QCoreApplication::processEvents in the program; tests
-    // may pass a short sleep). It need not block: after each call that leaves
-    // RxRing empty the link sleeps 1 ms. Clock: the millisecond clock of the
-    // time-outs (the pass handshake always uses real time).
-    explicit TSerialLink(TErrorMailbox& Errors, std::function<void()> Pump = {},
-                         const TClock& Clock = TClock::Real());
+    // Pump(WaitMs): processes the GUI thread's pending events while GetRxByte
+    // and WaitForByte wait, blocking up to WaitMs for one to come when none
+    // is pending (0: no blocking). Bytes published while a reader waits
+    // signal RxWakeFd, which the program's event loop watches, so a wait
+    // ends when they arrive. Without a Pump the link blocks on RxWakeFd
+    // itself. Clock: the millisecond clock of the time-outs (the pass
+    // handshake always uses real time).
+    using TPump = std::function<void(int64_t WaitMs)>;
+    explicit TSerialLink(TErrorMailbox& Errors, TPump Pump = {}, const TClock& Clock = TClock::Real());
     ~TSerialLink();
     TSerialLink(const TSerialLink&) = delete;
     TSerialLink& operator=(const TSerialLink&) = delete;
@@ -71,6 +73,31 @@ public:
     // most 300 ms for the worker to finish three passes. True when it did.
     bool PassHandshake();
 
+    // --- wake-ups
+    // Wakes the worker from its wait: queueing, the handshake, opening and
+    // the discards call it. Any thread.
+    void WakeWorker();
+    // Worker side: true when a wake-up was pending; clears it.
+    bool TakeWorkerWake();
+    int WorkerWakeFd() const { return WorkerWakeFdValue; }
+    // The GUI thread asks to be told, through RxWakeFd, when the worker next
+    // publishes received bytes (or loses the port). The caller looks at
+    // RxRing after arming, as bytes stored just before are not signalled.
+    void ArmRxWake();
+    // Forgets an armed wish and empties RxWakeFd.
+    void DisarmRxWake();
+    // Worker side, after publishing bytes: signals RxWakeFd once per arming.
+    void SignalRxWake();
+    // Worker side, after losing the port: signals RxWakeFd in any case.
+    void SignalRxWakeAlways();
+    int RxWakeFd() const { return RxWakeFdValue; }
+
+    // The tick the stuck-worker check measures from: the start of the
+    // worker's current pass, or now while the worker waits for work (a
+    // worker blocked in its wait is not stuck; one held in a pass or a port
+    // call is).
+    TTick HeartbeatTick() const;
+
     // Runs Action(fd) under PortLock when a port is open (for modem lines,
     // break and the device-name query); false when no descriptor is held.
     bool WithPort(const std::function<void(int Fd)>& Action);
@@ -98,6 +125,12 @@ public:
     std::atomic<TTick> LastTxTick{0};
     std::atomic<int32_t> PasteLines{0};  // CRs of a line-mode paste not yet answered by LF
     std::atomic<int32_t> DiagMode{0};    // 1: dump received chunks to standard output
+    std::atomic<bool> SerialWaiting{false};  // the worker waits for work (set around its poll)
+    // The worker holds back a read to batch a stream; an armed reader wants
+    // the bytes now, so arming wakes it.
+    std::atomic<bool> SerialReadsHeld{false};
+    std::atomic<bool> RxWakeWanted{false};
+    std::atomic<bool> WorkerWakePending{false};
 
     // --- GUI thread only
     std::string ConnPort;          // the open connection
@@ -111,15 +144,17 @@ public:
     bool Hold = false;             // the screen is held: the pump takes nothing
 
 private:
-    // One look while waiting on RxRing: the pump, then a short sleep when
-    // nothing has come.
-    void WaitIdle();
+    // One wait on RxRing of at most WaitMs: processes the pending events and
+    // blocks until bytes arrive, an event comes or the time is up.
+    void WaitRx(int64_t WaitMs);
     uint8_t TakeRxByte();
     // Closes what was opened and posts Code with the device path; ErrData
     // carries the system error number and the device node's group id (-1
     // when the node cannot be examined).
     void FailOpen(int32_t Code, const std::string& Device, int Errno);
 
-    std::function<void()> Pump;
+    TPump Pump;
     const TClock& Clock;
+    int WorkerWakeFdValue = -1;  // eventfd: the GUI thread signals, the worker waits
+    int RxWakeFdValue = -1;      // eventfd: the worker signals, the GUI thread waits
 };

@@ -8,14 +8,16 @@
 #include <cstdio>
 #include <ctime>
 
+#include <poll.h>
+
 namespace {
 
-// Passes start every 20 ms while they are short; each phase gets about
-// 10 ms, and the worker always sleeps at least 10 ms so the GUI thread's
-// handshake and the port's other users get their turn.
+// Each phase gets about 10 ms. A stream is read at most once per pass
+// time, so a fast line costs about 50 wake-ups a second, not one per piece
+// the device delivers; paused, the worker looks at the countdown every pass
+// time.
 constexpr int64_t kPassMs = 20;
 constexpr int64_t kPhaseMs = 10;
-constexpr int64_t kMinSleepMs = 10;
 constexpr size_t kStackSize = 4u << 20;
 
 constexpr int32_t kCodeReadFailed = 24;
@@ -120,6 +122,7 @@ TSerialThread::~TSerialThread()
 void TSerialThread::Stop()
 {
     StopFlag.store(true);
+    Link.WakeWorker();
     if (Joinable) {
         pthread_join(Thread, nullptr);
         Joinable = false;
@@ -128,6 +131,7 @@ void TSerialThread::Stop()
 
 void TSerialThread::Execute()
 {
+    TWaitResult woke;
     while (!StopFlag.load()) {
         while (Link.SerialPause.load() && !StopFlag.load()) {
             SleepMs(kPassMs);
@@ -138,23 +142,91 @@ void TSerialThread::Execute()
 
         const TTick start = NowTick();
         Link.SerialHeartbeat.store(start);
+        Link.SerialWaiting.store(false);
         TTick t = start;  // always the pass's last clock reading
-        if (Link.ConnState.load(std::memory_order_acquire) == kConnOpen)
-            ReadPhase(t, start);
-        WritePhase(t);
-
-        const int64_t elapsed = static_cast<int64_t>(t - start);
-        if (Link.ConnState.load(std::memory_order_acquire) == kConnOpen)
-            SleepMs(std::max(kPassMs - elapsed, kMinSleepMs));
-        else
-            SleepMs(kPassMs);
+        if (Link.ConnState.load(std::memory_order_acquire) == kConnOpen &&
+            (start >= ReadNotBefore || (!ReadHoldFirm && Link.RxWakeWanted.load()))) {
+            const int got = ReadPhase(t, start);
+            if (got > 0 || woke.PortReadable) {
+                ReadNotBefore = start + kPassMs;
+                ReadHoldFirm = got == 0;
+            }
+        }
+        const TWriteEnd written = WritePhase(t);
+        WriteHoldFirm = written == TWriteEnd::Blocked && woke.PortWritable;
         CountDown(Link.SerialPassCountdown);
+        // The handshake counts passes: they follow each other at once.
+        if (Link.SerialPassCountdown.load() != 0) {
+            woke = {};
+            continue;
+        }
+        woke = WaitForWork(written);
     }
 }
 
-void TSerialThread::ReadPhase(TTick& T, TTick Start)
+TSerialThread::TWaitResult TSerialThread::WaitForWork(TWriteEnd LastWrite)
+{
+    pollfd fds[2] = {{Link.WorkerWakeFd(), POLLIN, 0}, {-1, 0, 0}};
+    int timeoutMs = -1;
+    auto shorten = [&](int64_t Ms) {
+        const int ms = static_cast<int>(std::clamp<int64_t>(Ms, 0, kPassMs));
+        timeoutMs = timeoutMs < 0 ? ms : std::min(timeoutMs, ms);
+    };
+    bool held = false;
+    if (Link.ConnState.load(std::memory_order_acquire) == kConnOpen) {
+        int fd;
+        {
+            std::lock_guard lock(Link.PortLock);
+            fd = Link.SerialFd;
+        }
+        const TTick now = NowTick();
+        short events = 0;
+        held = now < ReadNotBefore && (ReadHoldFirm || !Link.RxWakeWanted.load());
+        if (held)
+            shorten(static_cast<int64_t>(ReadNotBefore - now));
+        else
+            events |= POLLIN;
+        if (LastWrite == TWriteEnd::Blocked && !WriteHoldFirm)
+            events |= POLLOUT;
+        else if (LastWrite != TWriteEnd::Idle)
+            shorten(LastWrite == TWriteEnd::Blocked ? kPassMs : 0);
+        // A port asked for nothing stays out of the set: a hung-up line
+        // would report itself at once, again and again.
+        if (fd >= 0 && events != 0)
+            fds[1] = {fd, events, 0};
+    }
+    // Without a wake-up descriptor nothing could end an endless wait.
+    if (fds[0].fd < 0)
+        shorten(kPassMs);
+
+    Link.SerialReadsHeld.store(held);
+    Link.SerialWaiting.store(true);
+    // A reader armed after the look above wakes the worker through the
+    // descriptor, as SerialReadsHeld is set by now.
+    if (held && Link.RxWakeWanted.load() && !ReadHoldFirm)
+        timeoutMs = 0;
+    int n;
+    do
+        n = poll(fds, 2, timeoutMs);
+    while (n < 0 && errno == EINTR && !StopFlag.load());
+    Link.SerialReadsHeld.store(false);
+
+    TWaitResult result;
+    if (n > 0) {
+        if (fds[0].revents != 0)
+            Link.TakeWorkerWake();
+        result.PortReadable = (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+        result.PortWritable = (fds[1].revents & POLLOUT) != 0;
+    }
+    // SerialWaiting is cleared by the next pass once it has stamped the
+    // heartbeat, so the stuck-worker check never sees a stale one.
+    return result;
+}
+
+int TSerialThread::ReadPhase(TTick& T, TTick Start)
 {
     const TTick limit = Start + kPhaseMs;
+    int total = 0;
     int n;
     do {
         Link.SerialInRead.store(true);
@@ -163,6 +235,7 @@ void TSerialThread::ReadPhase(TTick& T, TTick Start)
         n = ReadChunk();
         Link.SerialStage.store(StageIdle);
         if (n > 0) {
+            total += n;
             Link.LastRxTick.store(NowTick());
             // The dump shows a chunk before its bytes reach the ring, so it
             // shows them even when the ring has no room.
@@ -171,10 +244,12 @@ void TSerialThread::ReadPhase(TTick& T, TTick Start)
             StoreReceived(n, discards);
         } else if (n < 0) {
             Link.Errors.Post(kCodeReadFailed, LostPath, {LostErrno, 0, 0, 0});
+            Link.SignalRxWakeAlways();
         }
         T = NowTick();
         Link.SerialInRead.store(false);
     } while (n > 0 && T <= limit && Link.ConnState.load(std::memory_order_acquire) == kConnOpen);
+    return total;
 }
 
 void TSerialThread::StoreReceived(int Count, uint32_t DiscardsBeforeRead)
@@ -202,16 +277,21 @@ void TSerialThread::StoreReceived(int Count, uint32_t DiscardsBeforeRead)
     if (Link.RxDiscards.load() != DiscardsBeforeRead)
         return;
     ring.Head.store(head, std::memory_order_release);
+    Link.SignalRxWake();
 }
 
-void TSerialThread::WritePhase(TTick& T)
+TSerialThread::TWriteEnd TSerialThread::WritePhase(TTick& T)
 {
     // A discard may come while the port is closed; carry it out now so the
     // dropped bytes do not count as backlog.
     Link.ApplyTxDiscard();
     const TTick limit = T + kPhaseMs;
     TTxRing& ring = Link.TxRing;
-    while (Link.ConnState.load(std::memory_order_acquire) == kConnOpen && !ring.IsEmpty() && T < limit) {
+    for (;;) {
+        if (Link.ConnState.load(std::memory_order_acquire) != kConnOpen || ring.IsEmpty())
+            return TWriteEnd::Idle;
+        if (T >= limit)
+            return TWriteEnd::WindowClosed;
         Link.SerialInWrite.store(true);
         Link.ApplyTxDiscard();
         const int32_t tail = ring.Tail.load(std::memory_order_relaxed);
@@ -232,13 +312,16 @@ void TSerialThread::WritePhase(TTick& T)
             ring.Tail.store((tail + n) % kTxRingSize, std::memory_order_release);
         } else if (n < 0) {
             Link.Errors.Post(kCodeWriteFailed, LostPath, {LostErrno, 0, 0, 0});
+            Link.SignalRxWakeAlways();
         }
         T = NowTick();
         Link.SerialInWrite.store(false);
-        // Nothing taken: the device's queue is full; try again next pass
+        // Nothing taken: the device's queue is full; wait until it has room
         // rather than spin for the rest of the window.
-        if (n <= 0)
-            break;
+        if (n == 0)
+            return TWriteEnd::Blocked;
+        if (n < 0)
+            return TWriteEnd::Idle;
     }
 }
 

@@ -1,10 +1,17 @@
 #pragma once
 // The serial worker: the thread that moves bytes between the open port and
-// the two rings of a TSerialLink, in passes of about 20 ms.
+// the two rings of a TSerialLink, in passes.
+//
+// Between passes it blocks in poll() on the port and on the link's wake-up
+// descriptor, which queueing, the handshake, opening and the discards
+// signal: a queued byte leaves at once, and a quiet line costs no wake-ups.
+// While bytes keep arriving it reads at most once per 20 ms, so a stream is
+// taken in batches, unless a reader on the GUI thread waits for bytes.
 //
 // It is the producer of RxRing and the consumer of TxRing, stamps
-// SerialHeartbeat at the start of every pass, serves the pass handshake and,
-// when it loses the port, closes it and posts code 24 (read) or 25 (write).
+// SerialHeartbeat at the start of every pass (and marks SerialWaiting while
+// it waits for work), serves the pass handshake and, when it loses the port,
+// closes it and posts code 24 (read) or 25 (write).
 
 #include "serial/serial_link.h"
 
@@ -31,9 +38,19 @@ public:
     void Stop();
 
 private:
+    // How the last write phase ended.
+    enum class TWriteEnd { Idle, Blocked, WindowClosed };
+    // What the wait that ends a pass saw.
+    struct TWaitResult {
+        bool PortReadable = false;
+        bool PortWritable = false;
+    };
+
     void Execute();
-    void ReadPhase(TTick& T, TTick Start);
-    void WritePhase(TTick& T);
+    // Returns the number of bytes read.
+    int ReadPhase(TTick& T, TTick Start);
+    TWriteEnd WritePhase(TTick& T);
+    TWaitResult WaitForWork(TWriteEnd LastWrite);
     // One read or write of at most one chunk under PortLock. A failure that
     // means the port is gone closes it in the same hold and returns -1 with
     // the error number and device path in LostErrno and LostPath.
@@ -56,6 +73,13 @@ private:
     uint8_t WriteBuf[kChunk]{};
     int LostErrno = 0;
     std::string LostPath;
+    // No read before this tick: a stream is read in batches. Firm: the port
+    // said it was readable but gave nothing (a hung-up line), so even a
+    // waiting reader does not lift the hold.
+    TTick ReadNotBefore = 0;
+    bool ReadHoldFirm = false;
+    // The port said it was writable but took nothing: writes wait a pass.
+    bool WriteHoldFirm = false;
 };
 
 // The receive dump of one chunk: a header line with the local time of day and

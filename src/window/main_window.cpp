@@ -8,6 +8,7 @@
 #include "window/error_messages.h"
 #include "window/icon_name.h"
 #include "window/layout.h"
+#include "window/main_loop_schedule.h"
 #include "window/menu_logic.h"
 #include "window/palette_file.h"
 #include "window/receive_pump.h"
@@ -32,6 +33,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -45,6 +47,27 @@ namespace {
 constexpr int kMainTickMs = 15;
 constexpr int kSlowTickMs = 300;
 constexpr int64_t kBusyAfterMs = 300;
+// The tick keeps running this long after the last received bytes, so a
+// stream is taken tick by tick rather than each piece waking the loop, and
+// this long after the last key, button or wheel event.
+constexpr int64_t kRecentRxMs = 100;
+constexpr int64_t kRecentInputMs = 1000;
+
+// Waits up to WaitMs for an event and handles what is pending; the serial
+// link's timed readers wait with it, and received bytes wake it through the
+// window's notifier on RxWakeFd.
+void ProcessEventsFor(int64_t WaitMs)
+{
+    if (WaitMs <= 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return;
+    }
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.setTimerType(Qt::PreciseTimer);
+    limit.start(static_cast<int>(std::min<int64_t>(WaitMs, 1000000)));
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
 
 // The frame around the terminal area: a rectangle with a 3-pixel pen.
 class TShape : public QFrame {
@@ -93,7 +116,7 @@ void CentreOnScreen(QWidget& Window)
 } // namespace
 
 TForm1::TForm1(const TForm1Options& Options)
-    : Link(Errors, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }),
+    : Link(Errors, ProcessEventsFor),
       Term(Link, PasteState),
       ModifierKeys(std::make_unique<TModifierKeys>())
 {
@@ -214,6 +237,25 @@ void TForm1::CreateComponents()
     Timer1 = new QTimer(this);
     Timer1->setInterval(kMainTickMs);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    RestTimer = new QTimer(this);
+    RestTimer->setSingleShot(true);
+    // The blink is locked to the clock: a coarse timer could be late.
+    RestTimer->setTimerType(Qt::PreciseTimer);
+    connect(RestTimer, &QTimer::timeout, this, [this] {
+        // The loop rested, so the application was idle until now: the tick
+        // must not take itself for one of an overloaded loop.
+        LastIdleTick = NowTick();
+        MainLoopResting = false;
+        Link.DisarmRxWake();
+        Timer1Timer();
+    });
+    if (Link.RxWakeFd() >= 0) {
+        RxWakeNotifier = new QSocketNotifier(Link.RxWakeFd(), QSocketNotifier::Read, this);
+        connect(RxWakeNotifier, &QSocketNotifier::activated, this, [this] {
+            Link.DisarmRxWake();
+            KickMainLoop();
+        });
+    }
     Timer3 = new QTimer(this);
     Timer3->setInterval(kSlowTickMs);
     connect(Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
@@ -303,6 +345,10 @@ void TForm1::FormCreate(const TForm1Options& Options)
     if (Options.StartWorkers) {
         BellThread = std::make_unique<TCheckThread>(Term.BellCount, BellVolume);
         BellThread->Start();
+        Term.BellRaised = [this] {
+            if (BellThread)
+                BellThread->Wake();
+        };
         SerialThread = std::make_unique<TSerialThread>(Link);
     }
 }
@@ -358,16 +404,20 @@ void TForm1::ApplicationPropertiesActivate()
         Link.SerialHeartbeat = t;
         Keys.LastKeyTick = t;
         LastIdleTick = t;
+        LastInputTick = t;
+        MainLoopStarted = true;
         Timer1->start(kMainTickMs);
         Timer3->start(kSlowTickMs);
         Timer4->start(kSlowTickMs);
     }
     AppActive = true;
+    KickMainLoop();
 }
 
 void TForm1::ApplicationPropertiesDeactivate()
 {
     AppActive = false;
+    KickMainLoop();
 }
 
 void TForm1::ApplicationPropertiesIdle()
@@ -401,6 +451,96 @@ bool TForm1::SetCaption(QLabel* Label, const std::string& Text)
 
 void TForm1::Timer1Timer()
 {
+    ++MainLoopTicks;
+    MainLoopTick();
+    ScheduleMainLoop();
+}
+
+bool TForm1::MainLoopBusy() const
+{
+    const bool logoWrong = (AppActive && !DialogOpen) == Panel1->Image3Visible;
+    return !Link.RxRing.IsEmpty() || ElapsedMs(Link.LastRxTick.load()) < kRecentRxMs || PasteState.Running() ||
+           XModemPending || XModemReceiveSeen || XModemSendSeen || XModemRunning || FadeInActive ||
+           Panel2Tag != 0 || Link.Hold || Keys.XModemWatchMs != 0 || ScrollUpActive ||
+           ElapsedMs(Keys.LastKeyTick) < kRecentInputMs || ElapsedMs(LastInputTick) < kRecentInputMs ||
+           SerialBusy || Term.Cursor.CursorMoved || PaintDeferred || logoWrong ||
+           ShownConnState != Link.ConnState.load(std::memory_order_acquire);
+}
+
+void TForm1::ScheduleMainLoop()
+{
+    if (!MainLoopStarted || Destroyed)
+        return;
+    if (MainLoopBusy()) {
+        MainLoopResting = false;
+        RestTimer->stop();
+        if (!Timer1->isActive())
+            Timer1->start(kMainTickMs);
+        return;
+    }
+    Timer1->stop();
+    MainLoopResting = true;
+    // Armed before the last look at the ring: bytes stored after that look
+    // signal the notifier.
+    Link.ArmRxWake();
+    if (!Link.RxRing.IsEmpty()) {
+        KickMainLoop();
+        return;
+    }
+    const int32_t connState = Link.ConnState.load(std::memory_order_acquire);
+    TRestView view;
+    view.Now = NowTick();
+    view.CursorBlinks = Term.Cursor.CursorOn && !PasteState.Running();
+    view.PortOpen = connState == kConnOpen;
+    view.AgesShown = Label2->isVisibleTo(this) || Label3->isVisibleTo(this);
+    view.LastRxTick = Link.LastRxTick.load();
+    view.LastTxTick = Link.LastTxTick.load();
+    if (!Link.SerialWaiting.load())
+        view.PassStart = Link.SerialHeartbeat.load();
+    if (const std::optional<int64_t> ms = MsToNextVisibleChange(view))
+        RestTimer->start(static_cast<int>(std::min<int64_t>(*ms, 3600000)));
+    else
+        RestTimer->stop();
+}
+
+void TForm1::KickMainLoop()
+{
+    if (!MainLoopResting)
+        return;
+    MainLoopResting = false;
+    LastIdleTick = NowTick();
+    RestTimer->stop();
+    Link.DisarmRxWake();
+    Timer1->start(kMainTickMs);
+    // The tick runs right after the event that woke the loop.
+    QMetaObject::invokeMethod(
+        this, [this] {
+            if (!MainLoopResting)
+                Timer1Timer();
+        },
+        Qt::QueuedConnection);
+}
+
+bool TForm1::eventFilter(QObject* Watched, QEvent* Event)
+{
+    switch (Event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        LastInputTick = NowTick();
+        KickMainLoop();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+void TForm1::MainLoopTick()
+{
     // 1. Half rate while the application has not been idle for 100 ms.
     PumpSkipToggle = !PumpSkipToggle;
     if (ElapsedMs(LastIdleTick) > 100 && PumpSkipToggle)
@@ -420,7 +560,7 @@ void TForm1::Timer1Timer()
         ApplyOpacity();
     }
     // 4.
-    SerialBusy = ElapsedMs(Link.SerialHeartbeat.load()) > kBusyAfterMs;
+    SerialBusy = ElapsedMs(Link.HeartbeatTick()) > kBusyAfterMs;
     // 5. Cursor colour: red means lower case, lime upper case.
     {
         const bool capsOff = !ModifierKeys->CapsLockOn();
@@ -486,8 +626,19 @@ void TForm1::Timer1Timer()
     // 14. The receive pump.
     ReceivePump(tickStart);
     // What this tick (and any handler since the last one) changed on the
-    // layers is painted once, and only that.
-    Panel1->UpdateDamage();
+    // layers is painted once, and only that, and no more often than the
+    // screen shows a new frame: while bytes stream in, a tick right after a
+    // repaint leaves the damage to the next.
+    const QScreen* screen = this->screen();
+    const double refresh = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
+    const int64_t frameMs = static_cast<int64_t>(1000.0 / refresh + 0.999);
+    if (ElapsedMs(LastPaintTick) >= frameMs) {
+        Panel1->UpdateDamage();
+        LastPaintTick = NowTick();
+        PaintDeferred = false;
+    } else {
+        PaintDeferred = true;
+    }
     // 15.
     PlaceCursorWidget();
 }
@@ -539,7 +690,7 @@ void TForm1::UpdateStatusLine()
     if (StatusKeyChanged(0, {Term.Cursor.LastChar, Term.Cursor.CurRow, Term.Cursor.CurCol, Keys.LastKey}))
         SetCaption(Label1,
                    CursorStatusText(Term.Cursor.LastChar, Term.Cursor.CurRow, Term.Cursor.CurCol, Keys.LastKey));
-    const int64_t heartbeatAge = ElapsedMs(Link.SerialHeartbeat.load());
+    const int64_t heartbeatAge = ElapsedMs(Link.HeartbeatTick());
     {
         const bool inRead = Link.SerialInRead;
         const int64_t rxAge = ElapsedMs(Link.LastRxTick.load());
@@ -664,6 +815,7 @@ void TForm1::Timer4Timer()
     if (DeviceVanished(Link.ConnState.load(std::memory_order_acquire), Link.ConnPort)) {
         const std::string path = Link.ConnPort;
         Link.ClosePort();
+        KickMainLoop();
         ShowMessageBox(std::string(kErrorCaption), VanishedDeviceText(path), true);
     }
     const TErrorReport report = Errors.Take();
@@ -703,6 +855,7 @@ void TForm1::showEvent(QShowEvent* Event)
     });
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TForm1::ApplicationPropertiesIdle);
+    qApp->installEventFilter(this);
     if (QGuiApplication::applicationState() == Qt::ApplicationActive)
         ApplicationPropertiesActivate();
     // Without a window manager, or with focus-stealing prevention, no

@@ -32,6 +32,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QSocketNotifier;
 class QTimer;
 class TCheckThread;
 class TForm1Input;
@@ -74,7 +75,11 @@ public:
     void ApplicationPropertiesIdle();
 
     // --- timers
-    void Timer1Timer(); // main loop tick and receive pump
+    // The main loop tick and receive pump. The 15 ms timer runs only while
+    // something is under way (MainLoopBusy); at rest it stops, RestTimer
+    // wakes the loop for the next change the clock brings, and received
+    // bytes, input and activation wake it at once.
+    void Timer1Timer();
     void Timer3Timer(); // transfers and paste (transfer_tick.cpp)
     void Timer4Timer(); // error reporter
 
@@ -134,6 +139,20 @@ public:
     std::array<std::optional<TStatusKey>, 8> ShownStatusKeys;
     // True, and Key kept as the label's numbers, when Key differs from them.
     bool StatusKeyChanged(int32_t Index, const TStatusKey& Key);
+
+    // The main loop at rest (Timer1 stopped).
+    bool MainLoopStarted = false;  // from the first activation on
+    bool MainLoopResting = false;
+    int64_t MainLoopTicks = 0;     // ticks run, for tests
+    TTick LastInputTick = 0;       // the last key, button or wheel event
+    TTick LastPaintTick = 0;       // the terminal area was last told to repaint
+    bool PaintDeferred = false;    // damage waits for the next frame
+    QTimer* RestTimer = nullptr;   // single-shot: the next change by the clock
+    QSocketNotifier* RxWakeNotifier = nullptr;
+    // Something the 15 ms tick is needed for.
+    bool MainLoopBusy() const;
+    // Ends a rest now: the tick runs at once and the timer starts again.
+    void KickMainLoop();
 
     // XModem announcement watch (opened by F11/F12)
     std::string XModemWatchText;
@@ -277,10 +296,14 @@ protected:
     void showEvent(QShowEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
     void contextMenuEvent(QContextMenuEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void FormCreate(const TForm1Options& Options);
     void CreateComponents();
+    void MainLoopTick();
+    // After a tick: go on ticking, or rest until the next change.
+    void ScheduleMainLoop();
     void ReceivePump(TTick TickStart);
     void PlaceCursorWidget();
     void SetLabelColor(QLabel* Label, int32_t Color); // -1 = none (transparent)

@@ -171,7 +171,7 @@ void TForm1::MenuItem1AClick(QObject* Sender)
 {
     const int32_t stage = Link.SerialStage.load();
     const TConnectStep step =
-        PrepareConnect(Sender != nullptr, ElapsedMs(Link.SerialHeartbeat.load()),
+        PrepareConnect(Sender != nullptr, ElapsedMs(Link.HeartbeatTick()),
                        {Link.LastPort, Link.LastBaud, Link.LastFormat}, QuickReconnectSpent, DialogSettings);
     if (step == TConnectStep::ReportBusy) {
         Errors.Post(kErrSerialBusy, {}, {stage, Link.SerialInRead.load() ? 1 : 0, Link.SerialInWrite.load() ? 1 : 0, 0});

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -104,7 +105,7 @@ TEST(GetRxByte, ZeroTimeoutTakesOnlyWhatIsThere)
     TErrorMailbox errors;
     TFakeClock clock;
     int pumps = 0;
-    TSerialLink link(errors, [&] { ++pumps; }, clock);
+    TSerialLink link(errors, [&](int64_t) { ++pumps; }, clock);
 
     uint8_t b = 99;
     EXPECT_FALSE(link.GetRxByte(b, 0));
@@ -118,37 +119,69 @@ TEST(GetRxByte, ZeroTimeoutTakesOnlyWhatIsThere)
     EXPECT_TRUE(link.RxRing.IsEmpty());
 }
 
-TEST(GetRxByte, GivesUpJustAfterItsTimeoutWhileProcessingEvents)
+// A pump that stands for the event loop: each call waits as long as it may
+// unless an event (Arrive) comes after Arrival ms.
+struct TEventLoop {
+    TFakeClock& Clock;
+    std::function<void()> Arrive = {};
+    int64_t Arrival = -1;
+    std::vector<int64_t> Waits = {};
+    void operator()(int64_t WaitMs)
+    {
+        Waits.push_back(WaitMs);
+        if (Arrive && Arrival >= 0 && Arrival <= WaitMs) {
+            Clock.T += static_cast<TTick>(Arrival);
+            Arrive();
+            Arrive = {};
+            return;
+        }
+        Clock.T += static_cast<TTick>(WaitMs);
+    }
+};
+
+TEST(GetRxByte, GivesUpJustAfterItsTimeoutInOneWait)
 {
     TErrorMailbox errors;
     TFakeClock clock;
-    int pumps = 0;
-    TSerialLink link(errors, [&] { ++pumps; }, clock);
+    TEventLoop loop{clock};
+    TSerialLink link(errors, std::ref(loop), clock);
 
     uint8_t b = 99;
     EXPECT_FALSE(link.GetRxByte(b, 50));
     EXPECT_EQ(b, 0);
     EXPECT_EQ(clock.T - 1000000u, 51u);
-    EXPECT_EQ(pumps, 51) << "every wait processes the pending events";
+    EXPECT_EQ(loop.Waits, std::vector<int64_t>{51}) << "one wait for the whole time, not slices";
+    EXPECT_TRUE(link.RxWakeWanted.load()) << "the worker is asked to signal arriving bytes";
 }
 
-TEST(GetRxByte, TakesAByteThatArrivesWhileWaiting)
+TEST(GetRxByte, TakesAByteAsSoonAsItArrives)
 {
     TErrorMailbox errors;
     TFakeClock clock;
     TSerialLink* self = nullptr;
-    int pumps = 0;
-    TSerialLink link(errors, [&] {
-        if (++pumps == 5)
-            PutReceived(self->RxRing, {7, 8});
-    }, clock);
+    TEventLoop loop{clock, [&] { PutReceived(self->RxRing, {7, 8}); }, 4};
+    TSerialLink link(errors, std::ref(loop), clock);
     self = &link;
 
     uint8_t b = 0;
     EXPECT_TRUE(link.GetRxByte(b, 3000));
     EXPECT_EQ(b, 7);
     EXPECT_EQ(link.RxRing.Waiting(), 1);
-    EXPECT_EQ(clock.T - 1000000u, 4u) << "no sleep once the byte is there";
+    EXPECT_EQ(clock.T - 1000000u, 4u) << "the wait ends when the byte comes";
+    EXPECT_EQ(loop.Waits, std::vector<int64_t>{3001});
+}
+
+// Without an event loop the link waits on the worker's signal itself.
+TEST(GetRxByte, WithoutAPumpWaitsOnTheWakeUpDescriptor)
+{
+    TErrorMailbox errors;
+    TFakeClock clock;
+    TSerialLink link(errors, {}, clock);
+
+    uint8_t b = 99;
+    EXPECT_FALSE(link.GetRxByte(b, 50));
+    EXPECT_EQ(clock.Waits, std::vector<int64_t>{51});
+    EXPECT_EQ(clock.T - 1000000u, 51u);
 }
 
 TEST(WaitForByte, DiscardsOtherBytesAndLeavesWhatFollows)
@@ -156,7 +189,10 @@ TEST(WaitForByte, DiscardsOtherBytesAndLeavesWhatFollows)
     TErrorMailbox errors;
     TFakeClock clock;
     int pumps = 0;
-    TSerialLink link(errors, [&] { ++pumps; }, clock);
+    TSerialLink link(errors, [&](int64_t WaitMs) {
+        EXPECT_EQ(WaitMs, 0) << "bytes wait: no blocking";
+        ++pumps;
+    }, clock);
     PutReceived(link.RxRing, {21, 21, 6, 65});
 
     EXPECT_TRUE(link.WaitForByte(6, 3000));
@@ -171,7 +207,7 @@ TEST(WaitForByte, TakesNothingOnceTheTimeoutHasPassed)
 {
     TErrorMailbox errors;
     TFakeClock clock;
-    TSerialLink link(errors, [&] { clock.T += 10; }, clock);
+    TSerialLink link(errors, [&](int64_t) { clock.T += 10; }, clock);
     PutReceived(link.RxRing, {21, 6});
 
     EXPECT_FALSE(link.WaitForByte(6, 5));
@@ -185,7 +221,8 @@ TEST(WaitForByte, TimesOutOnAQuietLine)
     TSerialLink link(errors, {}, clock);
 
     EXPECT_FALSE(link.WaitForByte(6, 3000));
-    EXPECT_EQ(clock.T - 1000000u, 3001u) << "sleeps in short steps rather than spinning";
+    EXPECT_EQ(clock.T - 1000000u, 3001u);
+    EXPECT_EQ(clock.Waits, std::vector<int64_t>{3001}) << "one wait for the whole time, not slices";
 }
 
 TEST(DiscardRx, EmptiesTheRingFromTheConsumerSide)

@@ -94,6 +94,7 @@ TEST(RingStress, QueuedMegabyteLeavesWholeAndInOrder)
             head = TTxRing::Next(head);
         }
         ring.Head.store(head, std::memory_order_release);
+        link.WakeWorker(); // as TxQueueStr does
         SleepMs(1);
     }
     reader.join();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <grp.h>
@@ -132,7 +133,7 @@ protected:
 
     TPtyDevice Device;
     TErrorMailbox Errors;
-    TSerialLink Link{Errors, [] { SleepMs(1); }};
+    TSerialLink Link{Errors};  // its timed readers wait on the worker's signal
     int DumpFd = STDOUT_FILENO;
     std::unique_ptr<TSerialThread> Worker;
 };
@@ -348,6 +349,65 @@ TEST_F(SerialPort, DeviceBytesReachTheReceiveRing)
     ASSERT_TRUE(Device.Send("OK\r\n"));
     EXPECT_EQ(TakeReceived(4), "OK\r\n");
     EXPECT_GT(Link.LastRxTick.load(), opened);
+}
+
+// At rest the worker makes no passes at all: its heartbeat stands still, so
+// a queued byte that reaches the device can only have been sent because
+// queueing woke the worker.
+TEST_F(SerialPort, AQueuedByteWakesTheWorkerAtRest)
+{
+    Open();
+    ASSERT_TRUE(WaitUntil([&] { return Link.SerialWaiting.load(); }));
+    const TTick beat = Link.SerialHeartbeat.load();
+    SleepMs(100);
+    ASSERT_EQ(Link.SerialHeartbeat.load(), beat) << "no pass while nothing happens";
+    for (const char* key : {"k", "e", "y"}) {
+        ASSERT_TRUE(Link.TxQueueStr(key));
+        EXPECT_EQ(Device.Receive(1), key);
+    }
+    EXPECT_NE(Link.SerialHeartbeat.load(), beat);
+}
+
+// A reader that armed the wake-up is told through RxWakeFd once bytes from
+// the device are in the ring; without the wish nothing is signalled.
+TEST_F(SerialPort, ArrivingBytesSignalAnArmedReaderOnly)
+{
+    Open();
+    auto signalled = [&](int64_t TimeoutMs) {
+        pollfd fd{Link.RxWakeFd(), POLLIN, 0};
+        return poll(&fd, 1, static_cast<int>(TimeoutMs)) == 1;
+    };
+    ASSERT_TRUE(Device.Send("a"));
+    EXPECT_EQ(TakeReceived(1), "a");
+    EXPECT_FALSE(signalled(0));
+
+    Link.ArmRxWake();
+    ASSERT_TRUE(Device.Send("b"));
+    EXPECT_TRUE(signalled(2000));
+    EXPECT_EQ(Link.RxRing.Waiting(), 1) << "the bytes are published before the signal";
+    EXPECT_FALSE(Link.RxWakeWanted.load()) << "one signal per arming";
+    Link.DisarmRxWake();
+    EXPECT_FALSE(signalled(0));
+}
+
+// The stuck-worker check: a worker waiting for work is never stuck however
+// long it waits, one held inside a port call is once its pass is 300 ms old.
+TEST_F(SerialPort, AWorkerHeldInAPortCallIsStuckAndAWaitingOneIsNot)
+{
+    Open();
+    ASSERT_TRUE(WaitUntil([&] { return Link.SerialWaiting.load(); }));
+    SleepMs(400);
+    EXPECT_LE(ElapsedMs(Link.HeartbeatTick()), 300);
+    {
+        // The worker wakes for the byte and blocks on the lock in its read.
+        std::lock_guard lock(Link.PortLock);
+        ASSERT_TRUE(Device.Send("x"));
+        EXPECT_TRUE(WaitUntil([&] { return ElapsedMs(Link.HeartbeatTick()) > 300; }, 5000));
+        EXPECT_TRUE(Link.SerialInRead.load());
+        EXPECT_EQ(Link.SerialStage.load(), StageRead);
+    }
+    EXPECT_EQ(TakeReceived(1), "x");
+    EXPECT_TRUE(WaitUntil([&] { return ElapsedMs(Link.HeartbeatTick()) <= 300; }));
 }
 
 TEST_F(SerialPort, QueuedBytesReachTheDeviceInOrder)

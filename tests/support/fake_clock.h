@@ -19,8 +19,16 @@ public:
         if (Ms > 0)
             T += static_cast<TTick>(Ms);
     }
+    // Nothing becomes readable: every wait lasts all its time.
+    void WaitReadable(int, int64_t Ms) const override
+    {
+        Waits.push_back(Ms);
+        if (Ms > 0)
+            T += static_cast<TTick>(Ms);
+    }
     void Advance(int64_t Ms) { T += static_cast<TTick>(Ms); }
 
     mutable TTick T;
     mutable std::vector<int64_t> Sleeps;
+    mutable std::vector<int64_t> Waits;
 };

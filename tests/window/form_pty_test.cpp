@@ -10,6 +10,8 @@
 
 #include <QLabel>
 
+#include <poll.h>
+
 namespace {
 
 // Whether any pixel of Area in Image has one of the colours.
@@ -71,6 +73,39 @@ TEST(FormWithDevice, ShowsTextColoursAndGraphicsAndAnswersEnq)
 
     f.close();
     EXPECT_EQ(f.Link.SerialFd, -1);
+}
+
+// A byte that arrives while the loop rests wakes it through the worker's
+// signal: the first tick after the byte is in the ring shows it.
+TEST(FormWithDevice, AByteAfterARestIsShownByTheNextTick)
+{
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    TPtyDevice device;
+    ASSERT_TRUE(device.Ok());
+    TSerialThread worker(f.Link);
+    ASSERT_TRUE(worker.Started());
+    f.show();
+    ASSERT_TRUE(ProcessUntil([&] { return !f.FirstActivation; }));
+    f.Link.OpenPort(device.SlavePath, 115200, 8, 0, 1);
+    ASSERT_EQ(f.Link.ConnState.load(), kConnOpen);
+
+    for (const std::string text : {"a", "ab", "abc"}) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(ProcessUntil([&] { return f.MainLoopResting; }, 10000));
+        EXPECT_FALSE(f.Timer1->isActive());
+        ASSERT_TRUE(device.Send(text.substr(text.size() - 1)));
+        // No events are handled meanwhile: the bytes wait in the ring and
+        // the worker has signalled the window.
+        ASSERT_TRUE(WaitUntil([&] { return !f.Link.RxRing.IsEmpty(); }));
+        pollfd wake{f.Link.RxWakeFd(), POLLIN, 0};
+        EXPECT_EQ(poll(&wake, 1, 2000), 1);
+        const int64_t ticks = f.MainLoopTicks;
+        ASSERT_TRUE(ProcessUntil([&] { return f.MainLoopTicks > ticks; }));
+        EXPECT_EQ(rig.Row(1), text);
+        EXPECT_TRUE(f.Timer1->isActive()) << "bytes just came: the tick runs";
+    }
+    f.close();
 }
 
 } // namespace

@@ -609,6 +609,118 @@ TEST(MainLoopTick, EverySecondTickIsEmptyWhileTheApplicationIsBusy)
     EXPECT_EQ(f.FadeInDelay, -45);
 }
 
+// At rest the 15 ms timer stops and a single-shot timer is armed for the
+// next change the clock brings; it wakes the loop while the timer stays off.
+TEST(MainLoopRest, StopsTheTickAndWakesForTheNextBlinkOrAgeText)
+{
+    struct TCase {
+        const char* Name;
+        bool CursorOn;
+        bool LampTest;        // shows the ages while offline
+        int64_t AgeMs;        // of the last received and sent bytes
+        int64_t LongestRestMs; // -1: nothing to wake for
+    };
+    const TCase cases[] = {
+        {"blink", true, false, 5000, 500},
+        {"nothing_changes", false, false, 5000, -1},
+        {"age_tenths", false, true, 5000, 100},
+        {"age_seconds", false, true, 90000, 1000},
+        {"age_over_an_hour", false, true, 4000000, -1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFormRig rig;
+        TForm1& f = *rig.Form;
+        f.ApplicationPropertiesActivate();
+        const TTick now = NowTick();
+        f.FadeInActive = false;
+        f.Keys.LastKeyTick = f.LastInputTick = now - 5000;
+        f.Link.SerialWaiting = true; // a worker waiting for work
+        f.Link.LastRxTick = f.Link.LastTxTick = now - static_cast<TTick>(c.AgeMs);
+        f.Term.Cursor.CursorOn = c.CursorOn;
+        f.Term.Cursor.CursorMoved = false; // shown whatever the phase
+        f.LampTest = c.LampTest;
+        rig.Tick();
+        ASSERT_TRUE(f.MainLoopResting);
+        EXPECT_FALSE(f.Timer1->isActive());
+        EXPECT_TRUE(f.Link.RxWakeWanted.load()) << "a received byte will wake the loop";
+        if (c.LongestRestMs < 0) {
+            EXPECT_FALSE(f.RestTimer->isActive());
+            continue;
+        }
+        ASSERT_TRUE(f.RestTimer->isActive());
+        EXPECT_GE(f.RestTimer->interval(), 1);
+        EXPECT_LE(f.RestTimer->interval(), c.LongestRestMs);
+
+        // The wake runs one tick, which rests again.
+        const int64_t ticks = f.MainLoopTicks;
+        const QString age = f.Label2->text();
+        const bool cursorShown = f.VTcursor->isVisibleTo(f.Panel1);
+        ASSERT_TRUE(ProcessUntil([&] { return f.MainLoopTicks > ticks; }, 3000));
+        EXPECT_EQ(f.MainLoopTicks, ticks + 1);
+        EXPECT_TRUE(f.MainLoopResting);
+        EXPECT_FALSE(f.Timer1->isActive());
+        if (c.CursorOn) {
+            EXPECT_NE(f.VTcursor->isVisibleTo(f.Panel1), cursorShown) << "woken where the cursor blinks";
+        }
+        if (c.LampTest) {
+            EXPECT_NE(f.Label2->text(), age) << "woken where the age text changes";
+        }
+    }
+}
+
+// Whatever is under way keeps the 15 ms tick running; a kick from rest
+// (a key, a button, activation, received bytes) starts it at once.
+TEST(MainLoopRest, RunsTheTickWhileAnythingIsUnderWay)
+{
+    const std::vector<std::pair<const char*, std::function<void(TForm1&, TFormRig&)>>> cases = {
+        {"bytes_waiting", [](TForm1& F, TFormRig& R) {
+             F.Link.Hold = true; // the pump takes nothing while the screen is held
+             R.Receive("x");
+             F.Link.Hold = false;
+         }},
+        {"bytes_just_came", [](TForm1& F, TFormRig&) { F.Link.LastRxTick = NowTick(); }},
+        {"paste", [](TForm1& F, TFormRig&) {
+             F.PasteState.Buf = "abc";
+             F.PasteState.Len = 3;
+             F.PasteState.Pos = 1;
+         }},
+        {"transfer_announced", [](TForm1& F, TFormRig&) { F.XModemReceiveSeen = true; }},
+        {"fade", [](TForm1& F, TFormRig&) { F.FadeInActive = true; }},
+        {"bell_pop_up", [](TForm1& F, TFormRig&) { F.Panel2Tag = 1000; }},
+        {"hold_lamp", [](TForm1& F, TFormRig&) { F.Link.Hold = true; }},
+        {"announcement_watch", [](TForm1& F, TFormRig&) { F.Keys.XModemWatchMs = 250; }},
+        {"key_just_pressed", [](TForm1& F, TFormRig&) { F.Keys.LastKeyTick = NowTick(); }},
+        {"worker_stuck", [](TForm1& F, TFormRig&) {
+             F.Link.SerialWaiting = false;
+             F.Link.SerialHeartbeat = NowTick() - 2000;
+         }},
+    };
+    for (const auto& [name, start] : cases) {
+        SCOPED_TRACE(name);
+        TFormRig rig;
+        TForm1& f = *rig.Form;
+        f.ApplicationPropertiesActivate();
+        f.FadeInActive = false;
+        f.Keys.LastKeyTick = f.LastInputTick = NowTick() - 5000;
+        f.Link.SerialWaiting = true;
+        f.Link.LastRxTick = f.Link.LastTxTick = NowTick() - 5000;
+        rig.Tick();
+        ASSERT_TRUE(f.MainLoopResting);
+
+        start(f, rig);
+        f.KickMainLoop();
+        EXPECT_TRUE(f.Timer1->isActive());
+        EXPECT_FALSE(f.RestTimer->isActive());
+        EXPECT_FALSE(f.Link.RxWakeWanted.load());
+        const int64_t ticks = f.MainLoopTicks;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.MainLoopTicks, ticks + 1) << "the kick runs a tick at once";
+        EXPECT_TRUE(f.Timer1->isActive());
+        EXPECT_FALSE(f.MainLoopResting);
+    }
+}
+
 TEST(MainLoopTick, CursorColourFollowsShiftAndCapsLock)
 {
     struct Case {

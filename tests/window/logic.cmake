@@ -7,4 +7,5 @@ kolvane_add_test(test_window_logic
     ${PROJECT_SOURCE_DIR}/tests/window/error_messages_test.cpp
     ${PROJECT_SOURCE_DIR}/tests/window/layout_test.cpp
     ${PROJECT_SOURCE_DIR}/tests/window/dialog_folder_test.cpp
+    ${PROJECT_SOURCE_DIR}/tests/window/main_loop_schedule_test.cpp
   LIBS kolvane_window)

@@ -1,0 +1,35 @@
+#pragma once
+// When the main loop, resting, must wake next: the moments at which what the
+// window shows would change by the clock alone. Plain arithmetic on ticks;
+// the window gathers the inputs.
+
+#include "common/tick.h"
+
+#include <cstdint>
+#include <optional>
+
+// The blink phase changes every 250 ms of the clock; the cursor shows in
+// phases 0 and 1 and hides in 2 and 3.
+inline constexpr int64_t kBlinkPhaseMs = 250;
+// At rest the modem lines of an open port are read no more often than this.
+inline constexpr int64_t kRestModemReadMs = 250;
+
+// Milliseconds until AgeTextStep(AgeMs) changes; nullopt once the text no
+// longer changes (one hour and more).
+std::optional<int64_t> MsToNextAgeStep(int64_t AgeMs);
+
+struct TRestView {
+    TTick Now = 0;
+    bool CursorBlinks = false;  // the cursor is on and no paste hides it
+    bool PortOpen = false;      // the modem lines are shown and read
+    bool AgesShown = false;     // Label2 and Label3 are visible
+    TTick LastRxTick = 0;
+    TTick LastTxTick = 0;
+    // The start of the worker's current pass while it is in one (it turns
+    // busy 300 ms after); nullopt while it waits for work.
+    std::optional<TTick> PassStart;
+};
+
+// Milliseconds from View.Now to the next visible change, at least 1;
+// nullopt when nothing changes by the clock.
+std::optional<int64_t> MsToNextVisibleChange(const TRestView& View);

@@ -1,0 +1,67 @@
+// When the resting main loop wakes: the next change of a text or of the
+// cursor that the clock alone brings.
+
+#include "window/main_loop_schedule.h"
+#include "window/status_line.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MsToNextAgeStep, EndsExactlyWhereTheAgeTextChanges)
+{
+    const struct {
+        int64_t Age;
+        std::optional<int64_t> Ms;
+    } cases[] = {
+        {-30, 130}, {0, 100}, {99, 1}, {100, 100}, {59950, 50}, {59999, 1},
+        {60000, 1000}, {61500, 500}, {3599999, 1}, {3600000, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MsToNextAgeStep(c.Age), c.Ms) << c.Age;
+        if (c.Ms) {
+            EXPECT_EQ(AgeTextStep(c.Age), AgeTextStep(c.Age + *c.Ms - 1)) << c.Age;
+            EXPECT_NE(AgeTextStep(c.Age), AgeTextStep(c.Age + *c.Ms)) << c.Age;
+        }
+    }
+}
+
+TEST(MsToNextVisibleChange, TheEarliestChangeOfWhatIsShown)
+{
+    constexpr TTick kNow = 1000000 + 130; // 130 ms into a second of the clock
+    struct TCase {
+        const char* Name;
+        TRestView View;
+        std::optional<int64_t> Ms;
+    };
+    auto view = [](bool Blinks, bool Open, bool Ages, int64_t RxAge, int64_t TxAge) {
+        TRestView v;
+        v.Now = kNow;
+        v.CursorBlinks = Blinks;
+        v.PortOpen = Open;
+        v.AgesShown = Ages;
+        v.LastRxTick = kNow - static_cast<TTick>(RxAge);
+        v.LastTxTick = kNow - static_cast<TTick>(TxAge);
+        return v;
+    };
+    TRestView stuckSoon = view(false, false, false, 0, 0);
+    stuckSoon.PassStart = kNow - 250;
+    TRestView stuckNow = view(false, false, false, 0, 0);
+    stuckNow.PassStart = kNow - 400;
+    const TCase cases[] = {
+        {"nothing", view(false, false, false, 0, 0), std::nullopt},
+        {"blink_half_second", view(true, false, false, 0, 0), 370},
+        {"modem_lines_quarter", view(true, true, false, 0, 0), 120},
+        {"ages_hidden", view(false, false, false, 5050, 5050), std::nullopt},
+        {"rx_tenths", view(true, true, true, 5070, 9000), 30},
+        {"tx_tenths", view(false, false, true, 7000, 5020), 80},
+        {"whole_seconds", view(false, false, true, 90400, 120000), 600},
+        {"over_an_hour", view(false, false, true, 4000000, 4000000), std::nullopt},
+        {"worker_turns_busy", stuckSoon, 51},
+        {"worker_busy_already", stuckNow, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MsToNextVisibleChange(c.View), c.Ms) << c.Name;
+}
+
+} // namespace
