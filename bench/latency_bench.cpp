@@ -4,12 +4,13 @@
 // - a cursor position request (CSI 6n) written by the device after a
 //   pause: the time until the terminal's answer has been read back in full;
 // - a key pressed with xdotool on the terminal's display after a pause: the
-//   time from starting xdotool until the key's byte is read at the device.
-//   Starting xdotool and its round trips to the X server are in both sides'
+//   time from handing the key to an xdotool that runs all along (reading
+//   its commands one line at a time) until the key's byte is read at the
+//   device. xdotool's round trips to the X server are in both sides'
 //   figures alike; the difference between the sides is the terminal's own.
 // Medians over a few dozen turns, each after a pause of half a second or
 // more at random, so that a terminal's timers meet the request at every
-// phase. Not measured: a window manager, a real serial line or adapter (a
+// phase; the first turn of each side warms up and is left out. Not measured: a window manager, a real serial line or adapter (a
 // USB adapter adds its own latency on top, the same for both).
 //
 // KOLVANE_BENCH_EXE names another build of the program.
@@ -29,7 +30,7 @@ namespace {
 
 using namespace bench;
 
-constexpr int kTurns = 20;
+constexpr int kTurns = 25;
 constexpr int64_t kAnswerTimeoutUs = 2000000;
 
 // Reads the device until Done holds for what came; the microsecond at which
@@ -65,16 +66,35 @@ double CursorRoundTripMs(TDevice& Device)
     return t1 < 0 ? -1 : static_cast<double>(t1 - t0) / 1000.0;
 }
 
-// The milliseconds from starting xdotool to the key's byte at the device.
-double KeyToWireMs(TSide& Side, const fs::path& Log)
+// xdotool on a display, taking one command per line.
+class TKeyboard {
+public:
+    explicit TKeyboard(const std::string& Display) : Pipe(popen(("DISPLAY=" + Display + " xdotool -").c_str(), "w")) {}
+    ~TKeyboard()
+    {
+        if (Pipe)
+            pclose(Pipe);
+    }
+    TKeyboard(const TKeyboard&) = delete;
+    TKeyboard& operator=(const TKeyboard&) = delete;
+
+    bool Command(const std::string& Line)
+    {
+        return Pipe && std::fputs((Line + "\n").c_str(), Pipe) >= 0 && std::fflush(Pipe) == 0;
+    }
+
+private:
+    FILE* Pipe;
+};
+
+// The milliseconds from handing xdotool the key to its byte at the device.
+double KeyToWireMs(TDevice& Device, TKeyboard& Keyboard)
 {
-    Side.Device.Drain(0);
-    TChild xdotool;
+    Device.Drain(0);
     const int64_t t0 = NowUs();
-    if (!xdotool.Start({"xdotool", "key", "a"}, {"DISPLAY=" + Side.Display.Name}, Log.string()))
+    if (!Keyboard.Command("key a"))
         return -1;
-    const int64_t t1 = AwaitBytes(Side.Device, [](const std::string& Got) { return Got.find('a') != std::string::npos; });
-    xdotool.WaitExit(kWaitMs);
+    const int64_t t1 = AwaitBytes(Device, [](const std::string& Got) { return Got.find('a') != std::string::npos; });
     return t1 < 0 ? -1 : static_cast<double>(t1 - t0) / 1000.0;
 }
 
@@ -111,12 +131,14 @@ int main()
     }
     for (TSide* side : sides)
         side->Focus();
-    for (int turn = 0; turn < kTurns && !failed; ++turn) {
+    TKeyboard keyboards[] = {TKeyboard(ours.Display.Name), TKeyboard(theirs.Display.Name)};
+    for (int turn = 0; turn <= kTurns && !failed; ++turn) {
         for (int s = 0; s < 2; ++s) {
             Sleep(pause(random));
-            const double ms = KeyToWireMs(*sides[s], folder / "xdotool.log");
+            const double ms = KeyToWireMs(sides[s]->Device, keyboards[s]);
             failed |= ms < 0;
-            key[s].push_back(ms);
+            if (turn > 0)
+                key[s].push_back(ms);
         }
     }
     if (failed) {
