@@ -10,6 +10,8 @@
 #include "input/key_translation.h"
 #include "input/modem_control.h"
 #include "input/mouse_reports.h"
+#include "window/dialog_open.h"
+#include "window/shown_text.h"
 #include "window/terminal_area.h"
 
 #include <QApplication>
@@ -28,15 +30,6 @@
 #include <cstdio>
 
 namespace {
-
-// The program's texts end their lines with a lone CR, at which Qt does not
-// break.
-QString ShownText(std::string_view Text)
-{
-    QString s = QString::fromUtf8(Text.data(), static_cast<int>(Text.size()));
-    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return s;
-}
 
 TMouseButton ButtonOf(Qt::MouseButton Button)
 {
@@ -258,11 +251,13 @@ void TForm1Input::MouseEvent(QObject* Sender, QMouseEvent* Event, TMouseWhat Wha
 
 bool TForm1Input::AskControlString(std::string& Text)
 {
-    Form.DialogOpen = true;
     bool ok = false;
-    const QString text = QInputDialog::getText(Form.isVisible() ? &Form : nullptr, ShownText(kControlStringCaption),
-                                               ShownText(kControlStringPrompt), QLineEdit::Normal, QString(), &ok);
-    Form.DialogOpen = false;
+    QString text;
+    {
+        TDialogOpenGuard open(Form.DialogOpen);
+        text = QInputDialog::getText(Form.isVisible() ? &Form : nullptr, ShownText(kControlStringCaption),
+                                     ShownText(kControlStringPrompt), QLineEdit::Normal, QString(), &ok);
+    }
     Text = ok ? text.toUtf8().toStdString() : std::string();
     return ok;
 }

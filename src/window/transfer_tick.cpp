@@ -4,6 +4,7 @@
 #include "window/main_window.h"
 
 #include "transfer/xmodem.h"
+#include "window/dialog_open.h"
 #include "window/terminal_area.h"
 
 #include <QCoreApplication>
@@ -133,9 +134,11 @@ bool TForm1::ChooseTransferFile(TTransferDialog Which, std::string& Path)
     QFileDialog dialog;
     SetUpTransferDialog(dialog, Which, DialogFolder);
     TransferDialog = &dialog;
-    DialogOpen = true;
-    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    DialogOpen = false;
+    bool chosen = false;
+    {
+        TDialogOpenGuard open(DialogOpen);
+        chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    }
     TransferDialog = nullptr;
     if (!chosen)
         return false;
