@@ -1,6 +1,7 @@
 #include "input/mouse_reports.h"
 
 #include "common/message_text.h"
+#include "common/screen_size.h"
 #include "serial/serial_link.h"
 
 #include <cstdlib>
@@ -60,7 +61,7 @@ bool TMouseInput::DetermineCell(const TMouseEvent& E, const TMouseScreen& S, con
 {
     switch (E.Sender) {
     case TMouseSender::VTcursor:
-        MouseCol = S.CurCol > 80 ? 80 : S.CurCol;
+        MouseCol = S.CurCol > kScreenCols ? kScreenCols : S.CurCol;
         MouseRow = S.CurRow;
         return true;
     case TMouseSender::Panel1:
@@ -99,7 +100,7 @@ void TMouseInput::PressOrRelease(const TMouseEvent& E, const TMouseScreen& S, bo
     if (Host.ConnState() != kConnOpen || S.MouseMode <= 0 || E.Button != TMouseButton::Left || Host.PasteRunning())
         return;
     DetermineCell(E, S, Press ? "down" : "up");
-    if (MouseCol < 1 || MouseCol > 80 || MouseRow < 1 || MouseRow > 24)
+    if (MouseCol < 1 || MouseCol > kScreenCols || MouseRow < 1 || MouseRow > kScreenRows)
         return;
     Send(MouseReport(S.MouseMode, Press, MouseModifierValue(E.Shift), MouseCol, MouseRow));
 }

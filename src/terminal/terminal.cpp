@@ -20,6 +20,12 @@ QFont DefaultScreenFont()
 
 } // namespace
 
+QSize CellSizeOf(const QFont& Font)
+{
+    const QFontMetrics metrics(Font);
+    return {metrics.horizontalAdvance(QLatin1Char('#')), metrics.height()};
+}
+
 TTerminal::TTerminal(TSerialLink& Link, TPasteState& Paste)
     : Link(Link), Paste(Paste), Gfx(Image2, Link, Paste), Glyphs(std::make_unique<TGlyphCache>())
 {
@@ -35,11 +41,11 @@ TTerminal::~TTerminal() = default;
 void TTerminal::SetScreenFont(const QFont& Font)
 {
     ScreenFont = Font;
-    const QFontMetrics metrics(Font);
     // A font without a "#" would give an empty layer; one pixel keeps every
     // size positive.
-    CellW = std::max(1, metrics.horizontalAdvance(QLatin1Char('#')));
-    CellH = std::max(1, metrics.height());
+    const QSize cell = CellSizeOf(Font);
+    CellW = std::max(1, cell.width());
+    CellH = std::max(1, cell.height());
     Work = {};
     WorkOwed = false;
     for (int32_t r = 0; r <= kScreenRows; ++r)

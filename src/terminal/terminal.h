@@ -6,6 +6,7 @@
 
 #include "common/palette.h"
 #include "common/paste_state.h"
+#include "common/screen_size.h"
 #include "common/short_bytes.h"
 #include "common/tick.h"
 #include "terminal/graphics.h"
@@ -14,6 +15,7 @@
 #include <QFont>
 #include <QImage>
 #include <QRegion>
+#include <QSize>
 
 #include <algorithm>
 #include <array>
@@ -29,9 +31,6 @@
 class TSerialLink;
 class TGlyphCache;
 
-constexpr int32_t kScreenCols = 80;
-constexpr int32_t kScreenRows = 24;
-
 // TTextAttr.TextStyle bits.
 constexpr int32_t kStyleBold = 1;
 constexpr int32_t kStyleUnderline = 4;
@@ -41,11 +40,14 @@ constexpr int32_t kMaxBellCount = 16;
 // The error code of a failed write to the log file.
 constexpr int32_t kErrLogWrite = 26;
 
+// The character cell of a font: the advance and the height of "#".
+QSize CellSizeOf(const QFont& Font);
+
 struct TCursorState {
     int32_t CurCol = 1;  // 1..80; 81 = a wrap is pending
     int32_t CurRow = 1;  // 1..24
     int32_t ScrollTop = 1;
-    int32_t ScrollBottom = 24;
+    int32_t ScrollBottom = kScreenRows;
     bool CursorOn = true;
     bool InsertMode = false;
     uint8_t LastChar = 0;     // the last byte given to PutChar, controls included

@@ -1,9 +1,9 @@
 #include "window/layout.h"
 
+#include "common/screen_size.h"
+
 namespace {
 
-constexpr int32_t kColumns = 80;
-constexpr int32_t kRows = 24;
 constexpr int32_t kFrame = 2;        // from the frame's outer edge to the terminal area
 constexpr int32_t kBevelWidth = 644; // the status line's full width
 
@@ -21,8 +21,8 @@ constexpr std::array<TLabelSpan, kStatusLabelCount> kStatusSpans = {{
 TWindowLayout ComputeWindowLayout(int32_t CellW, int32_t CellH, int32_t StatusH)
 {
     TWindowLayout l;
-    l.LayerWidth = kColumns * CellW;
-    l.LayerHeight = kRows * CellH;
+    l.LayerWidth = kScreenCols * CellW;
+    l.LayerHeight = kScreenRows * CellH;
     l.Bevel1 = {0, 0, kBevelWidth, StatusH + 4};
     for (int32_t i = 0; i < kStatusLabelCount; ++i)
         l.StatusLabels[i] = {kStatusSpans[i].Left + 2, 2, kStatusSpans[i].Width, StatusH};

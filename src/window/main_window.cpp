@@ -12,6 +12,7 @@
 #include "window/menu_logic.h"
 #include "window/palette_file.h"
 #include "window/receive_pump.h"
+#include "window/shown_text.h"
 #include "window/status_label.h"
 #include "window/status_line.h"
 #include "window/terminal_area.h"
@@ -329,7 +330,7 @@ void TForm1::FormCreate(const TForm1Options& Options)
         VTcursor->setPalette(pal);
     }
 
-    Term.ClearTextRect(1, 1, 80, 24);
+    Term.ClearTextRect(1, 1, kScreenCols, kScreenRows);
     Term.Gfx.GfxInk(255, 0, 0, 1);
     Term.Gfx.GfxClear(0, 0, Term.TextAreaWidth(), Term.TextAreaHeight());
     Term.Gfx.Visible = false;
@@ -769,9 +770,9 @@ bool TForm1::ScreenFontFits(const QFont& Font) const
         Font.pixelSize() > 0 ? Font.pixelSize() : Font.pointSizeF() * QFontMetricsF(Font).fontDpi() / 72.0;
     if (!(em > 0 && em <= work.height()))
         return false;
-    const QFontMetrics metrics(Font);
-    const int32_t cellW = metrics.horizontalAdvance(QLatin1Char('#'));
-    const int32_t cellH = metrics.height();
+    const QSize cell = CellSizeOf(Font);
+    const int32_t cellW = cell.width();
+    const int32_t cellH = cell.height();
     // The font command's own checks, for the window this font gives before
     // it has a frame.
     const TWindowLayout layout = ComputeWindowLayout(cellW, cellH, StatusFontHeight);
@@ -826,11 +827,8 @@ void TForm1::Timer4Timer()
 
 void TForm1::ShowMessageBox(const std::string& Caption, const std::string& Text, bool Warning)
 {
-    // The texts use lone CRs as line ends, which Qt does not break at.
-    QString shown = QString::fromUtf8(Text.data(), static_cast<int>(Text.size()));
-    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QMessageBox box(Warning ? QMessageBox::Warning : QMessageBox::NoIcon, QString::fromStdString(Caption), shown,
-                    QMessageBox::Ok, isVisible() ? this : nullptr);
+    QMessageBox box(Warning ? QMessageBox::Warning : QMessageBox::NoIcon, QString::fromStdString(Caption),
+                    ShownText(Text), QMessageBox::Ok, isVisible() ? this : nullptr);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

@@ -13,7 +13,6 @@
 #include <QActionGroup>
 #include <QFileDialog>
 #include <QFontDialog>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -41,14 +40,6 @@ QFont PlainFont(QFont Font)
     Font.setUnderline(false);
     Font.setStrikeOut(false);
     return Font;
-}
-
-// The character cell of a font: width and height of "#", as the terminal
-// measures it.
-QSize HashSize(const QFont& Font)
-{
-    const QFontMetrics metrics(Font);
-    return {metrics.horizontalAdvance(QLatin1Char('#')), metrics.height()};
 }
 
 // Remembers whether each timer runs and brings back exactly that.
@@ -264,7 +255,7 @@ void TForm1::MenuItem5Click(QObject*)
     VTcursor->hide();
     VTcursor->move(0, 0);
     VTcursor->setFont(chosen);
-    const QSize cell = HashSize(chosen);
+    const QSize cell = CellSizeOf(chosen);
     VTcursor->resize(cell);
 
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();

@@ -1,5 +1,7 @@
 #include "window/menu_logic.h"
 
+#include "common/screen_size.h"
+
 #include <string_view>
 
 TMenuState MenuStateFor(int32_t ConnState, bool Logging, int32_t PastePos)
@@ -56,8 +58,8 @@ TFontFit CheckFontFit(const TFontFitInput& In)
         fit.ErrCode = kErrFontTooSmall;
         return fit;
     }
-    fit.NeedWidth = In.WindowWidth - In.LayerWidth + In.CellW * 80;
-    fit.NeedHeight = In.WindowHeight - In.LayerHeight + In.CellH * 24;
+    fit.NeedWidth = In.WindowWidth - In.LayerWidth + In.CellW * kScreenCols;
+    fit.NeedHeight = In.WindowHeight - In.LayerHeight + In.CellH * kScreenRows;
     const int32_t haveWidth = In.WorkWidth - 2 * In.FrameX;
     const int32_t haveHeight = In.WorkHeight - (In.FrameX + In.FrameY);
     if (fit.NeedWidth > haveWidth || fit.NeedHeight > haveHeight) {
