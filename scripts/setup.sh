@@ -16,10 +16,12 @@ KOLVANE_PACKAGES=(
 )
 
 # The tests: GoogleTest, the X server and tools the end-to-end tests drive
-# the program with, and socat and lrzsz for XModem against a real peer.
+# the program with, a Wayland compositor and Qt's Wayland plugin for the
+# program on Wayland, and socat and lrzsz for XModem against a real peer.
 KOLVANE_TEST_PACKAGES=(
   libgtest-dev libgmock-dev
   socat lrzsz xvfb xauth xdotool x11-apps x11-utils imagemagick
+  weston qt6-wayland
 )
 
 # The host's Qt tools (moc, rcc, uic) serve the cross-build.

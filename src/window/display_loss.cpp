@@ -1,10 +1,14 @@
 #include "window/display_loss.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <QThread>
 #include <QtGlobal>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -22,12 +26,43 @@ bool OnGuiThread()
     return app != nullptr && QThread::currentThread() == app->thread();
 }
 
+// How long a thread other than the GUI thread holds the process back while
+// the GUI thread saves; a GUI thread that is itself stuck on the lost
+// connection cannot save, and the process then ends without.
+constexpr auto kHandOffWait = std::chrono::seconds(3);
+
 void RunArmedGuard()
 {
-    // Other threads may warn too, or end the process; what the action
-    // touches belongs to the GUI thread.
-    if (TDisplayLossGuard* guard = ArmedGuard.load(); guard != nullptr && OnGuiThread())
-        guard->Run();
+    QCoreApplication* app = QCoreApplication::instance();
+    if (ArmedGuard.load() == nullptr || app == nullptr)
+        return;
+    if (OnGuiThread()) {
+        if (TDisplayLossGuard* guard = ArmedGuard.load())
+            guard->Run();
+        return;
+    }
+    // Wayland's event thread is the one that finds the connection broken,
+    // and it ends the process right after its warning. What the action
+    // touches belongs to the GUI thread, so the action runs there, and this
+    // thread waits for it before it lets the process end.
+    struct THandOff {
+        std::mutex Lock;
+        std::condition_variable Done;
+        bool Ran = false;
+    };
+    auto handOff = std::make_shared<THandOff>();
+    QMetaObject::invokeMethod(
+        app,
+        [handOff] {
+            if (TDisplayLossGuard* guard = ArmedGuard.load())
+                guard->Run();
+            std::lock_guard lock(handOff->Lock);
+            handOff->Ran = true;
+            handOff->Done.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(handOff->Lock);
+    handOff->Done.wait_for(lock, kHandOffWait, [&] { return handOff->Ran; });
 }
 
 void OnQtMessage(QtMsgType Type, const QMessageLogContext& Context, const QString& Message)

@@ -6,7 +6,8 @@
 // return from exec(). TDisplayLossGuard runs its action on that path: from
 // a message handler that sees the plugin's last warning, before either
 // exit, and from atexit for an exit() that comes without such a warning.
-// The action runs once, on the GUI thread only.
+// The action runs once, on the GUI thread only: a warning or an exit on
+// another thread hands it to the GUI thread and waits a few seconds for it.
 
 #include <functional>
 #include <string_view>

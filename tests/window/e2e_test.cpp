@@ -438,4 +438,61 @@ TEST_F(EndToEnd, DisplayLossStillWritesTheConfiguration)
     EXPECT_EQ(written.BellVolume, 37);
 }
 
+// The same on Wayland, where the plugin finds the broken connection on its
+// event thread and ends the process from there with _exit().
+TEST(EndToEndWayland, CompositorLossStillWritesTheConfiguration)
+{
+    int code = 0;
+    RunShell("command -v weston", &code);
+    ASSERT_EQ(code, 0) << "weston is missing: scripts/setup.sh installs it";
+    char tmpl[] = "/tmp/kolvane-e2e-wl-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const fs::path dir = tmpl;
+    const fs::path runtime = dir / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    const std::string socket = "kolvane-wl";
+    const std::string runtimeEnv = "XDG_RUNTIME_DIR=" + runtime.string();
+
+    TChild compositor;
+    ASSERT_TRUE(compositor.Start({"weston", "--backend=headless-backend.so", "--socket=" + socket},
+                                 {runtimeEnv}, (dir / "weston.log").string()));
+    ASSERT_TRUE(PollUntil([&] { return fs::exists(runtime / socket); })) << "weston did not start";
+
+    const fs::path cfg = dir / "Kolvane64.cfg";
+    {
+        TConfig config;
+        config.BellVolume = 37;
+        const std::string text = ConfigFileText(config);
+        std::FILE* f = std::fopen(cfg.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    // The protocol trace tells when the window exists.
+    const fs::path log = dir / "kolvane.log";
+    TChild program;
+    ASSERT_TRUE(program.Start({KOLVANE_EXE},
+                              {runtimeEnv, "WAYLAND_DISPLAY=" + socket, "QT_QPA_PLATFORM=wayland",
+                               "WAYLAND_DEBUG=client", "XDG_CONFIG_HOME=" + dir.string()},
+                              log.string()));
+    ASSERT_TRUE(PollUntil([&] {
+        std::string out;
+        return ReadWholeFile(log.string(), out) && out.find("xdg_toplevel@") != std::string::npos;
+    })) << "no window";
+
+    fs::remove(cfg);
+    compositor.Stop();
+    EXPECT_TRUE(program.WaitExit(kWaitMs).has_value()) << "the program did not end";
+    TConfig written;
+    EXPECT_TRUE(LoadConfig(cfg.string(), written)) << "no configuration file";
+    EXPECT_EQ(written.BellVolume, 37);
+    if (!::testing::Test::HasFailure()) {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    } else {
+        std::fprintf(stderr, "e2e files kept in %s\n", dir.c_str());
+    }
+}
+
 } // namespace

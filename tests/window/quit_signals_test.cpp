@@ -8,7 +8,9 @@
 #include "window/quit_signals.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
+#include <atomic>
 #include <csignal>
 #include <thread>
 
@@ -53,8 +55,9 @@ TEST(QuitSignals, AnIgnoredSignalStaysIgnored)
 }
 
 // The platform plugin's last warning before it ends the process runs the
-// action, once and on the GUI thread only; other messages do not, nor does
-// anything once the guard is gone.
+// action, once and on the GUI thread, also when another thread warns (it
+// waits for the GUI thread); other messages do not, nor does anything once
+// the guard is gone.
 TEST(DisplayLossGuard, ThePluginsLastWarningRunsTheActionOnce)
 {
     struct Case {
@@ -73,21 +76,38 @@ TEST(DisplayLossGuard, ThePluginsLastWarningRunsTheActionOnce)
     for (const Case& c : cases)
         EXPECT_EQ(TDisplayLossGuard::IsDisplayLossMessage(c.Message), c.Loss) << c.Message;
 
-    int runs = 0;
-    {
-        TDisplayLossGuard guard([&] { ++runs; });
-        qWarning("QXcbConnection: XCB error: 3 (BadWindow)");
-        EXPECT_EQ(runs, 0);
-        std::thread other([] { qWarning("The X11 connection broke: I/O error (code 1)"); });
-        other.join();
-        EXPECT_EQ(runs, 0) << "not from another thread";
+    for (const bool fromOtherThread : {false, true}) {
+        SCOPED_TRACE(fromOtherThread ? "another thread warns" : "the GUI thread warns");
+        int runs = 0;
+        bool onGuiThread = false;
+        {
+            TDisplayLossGuard guard([&] {
+                ++runs;
+                onGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            });
+            qWarning("QXcbConnection: XCB error: 3 (BadWindow)");
+            EXPECT_EQ(runs, 0);
+            auto loss = [] { qWarning("The Wayland connection broke. Did the Wayland compositor die?"); };
+            if (fromOtherThread) {
+                std::atomic<bool> returned{false};
+                std::thread other([&] {
+                    loss();
+                    returned = true;
+                });
+                EXPECT_TRUE(ProcessUntil([&] { return returned.load(); }, 5000));
+                other.join();
+            } else {
+                loss();
+            }
+            EXPECT_EQ(runs, 1) << "before the warning returned";
+            EXPECT_TRUE(onGuiThread);
+            qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+            ProcessFor(50);
+            EXPECT_EQ(runs, 1);
+        }
         qWarning("The X11 connection broke (error 1). Did the X11 server die?");
         EXPECT_EQ(runs, 1);
-        qWarning("The Wayland connection broke. Did the Wayland compositor die?");
-        EXPECT_EQ(runs, 1);
     }
-    qWarning("The X11 connection broke (error 1). Did the X11 server die?");
-    EXPECT_EQ(runs, 1);
 }
 
 } // namespace
