@@ -7,6 +7,7 @@
 //   of every thread of the terminal's processes and of its X server;
 // - the processor time of the same processes, in % of a core (the headline
 //   figure is the second window's, what a terminal left open costs).
+// Our side's wake-ups are also printed by thread and for its X server.
 // What a terminal at rest costs is what it wakes for: its own timers and
 // the repaints it asks of its X server. Not measured: a window manager or a
 // compositor, a real serial line (a pseudo-terminal never raises a modem
@@ -19,6 +20,8 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <fstream>
+#include <map>
 #include <string>
 
 namespace {
@@ -59,6 +62,57 @@ void EndWindow(TRest (&Sides)[2], int64_t M0, TWindow TRest::*Window)
     }
 }
 
+// The context switches of each thread of Pid, summed by the thread's name.
+std::map<std::string, int64_t> SwitchesByThread(pid_t Pid)
+{
+    std::map<std::string, int64_t> byName;
+    std::error_code ec;
+    for (fs::directory_iterator task("/proc/" + std::to_string(Pid) + "/task", ec), end; !ec && task != end;
+         task.increment(ec)) {
+        std::string name;
+        std::getline(std::ifstream(task->path() / "comm"), name);
+        std::ifstream status(task->path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:"))
+                byName[name] += std::atoll(line.c_str() + line.find(':') + 1);
+        }
+    }
+    return byName;
+}
+
+// Where the program's wake-ups go over a window: per second, by thread and
+// for its X server, for whoever has to bring them down.
+class TWakeupSplit {
+public:
+    TWakeupSplit(pid_t Program, pid_t Server) : Program(Program), Server(Server) {}
+    void Start()
+    {
+        Threads0 = SwitchesByThread(Program);
+        Server0 = ContextSwitches(Server);
+        Ms0 = NowMs();
+    }
+    std::string End()
+    {
+        const double s = static_cast<double>(NowMs() - Ms0) / 1000.0;
+        std::string text;
+        char part[128];
+        for (const auto& [name, count] : SwitchesByThread(Program)) {
+            const int64_t n = count - Threads0[name];
+            if (n > 0) {
+                std::snprintf(part, sizeof part, " %s %.1f,", name.c_str(), static_cast<double>(n) / s);
+                text += part;
+            }
+        }
+        std::snprintf(part, sizeof part, " X server %.1f", static_cast<double>(ContextSwitches(Server) - Server0) / s);
+        return text + part;
+    }
+
+private:
+    pid_t Program, Server;
+    std::map<std::string, int64_t> Threads0;
+    int64_t Server0 = 0, Ms0 = 0;
+};
+
 } // namespace
 
 int main()
@@ -85,14 +139,19 @@ int main()
         s.Side.Device.Write(greeting.data(), greeting.size());
     const int64_t lastByte = NowMs();
     int64_t m0 = 0;
+    TWakeupSplit split(ours.Program.Pid, ours.Display.Server.Pid);
     Sleep(kFirstWindowAtMs);
+    split.Start();
     StartWindow(sides, m0);
     Sleep(kWindowMs);
     EndWindow(sides, m0, &TRest::First);
+    const std::string splitFirst = split.End();
     Sleep(lastByte + kSecondWindowAtMs - NowMs());
+    split.Start();
     StartWindow(sides, m0);
     Sleep(kWindowMs);
     EndWindow(sides, m0, &TRest::After);
+    const std::string splitAfter = split.End();
     std::error_code ec;
     fs::remove_all(folder, ec);
 
@@ -102,6 +161,8 @@ int main()
                 o.First.WakeupsPerS, t.First.WakeupsPerS);
     std::printf("wake-ups per second at rest with the X server, after a minute: ours %.1f, picocom in xterm %.1f\n",
                 o.After.WakeupsPerS, t.After.WakeupsPerS);
+    std::printf("ours, wake-ups per second by thread, first minute:%s\n", splitFirst.c_str());
+    std::printf("ours, wake-ups per second by thread, after a minute:%s\n", splitAfter.c_str());
     std::printf("processor at rest with the X server, first minute: ours %.2f %%, picocom in xterm %.2f %%; after a "
                 "minute: ours %.2f %%, picocom in xterm %.2f %%\n",
                 o.First.Cpu, t.First.Cpu, o.After.Cpu, t.After.Cpu);
