@@ -1,35 +1,88 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every test and runs them headless under
-# ctest; then builds the threaded tests with ThreadSanitizer and runs those,
-# and builds everything with AddressSanitizer and UBSan and runs it all again.
-set -euo pipefail
+# Installs what is missing, then builds and runs the tests in lanes, each
+# in its own build folder:
+#   native   every test but the Wayland one, headless under ctest
+#   wayland  the program's end-to-end test on a Wayland compositor (the
+#            ctest label wayland), alone so nothing else loads the compositor
+#   tsan     the threaded tests under ThreadSanitizer
+#   asan     every test but the Wayland one under AddressSanitizer and UBSan;
+#            one undefined-behaviour report fails the test it occurs in
+#   armhf    every headless test built for 32-bit ARM, under qemu-user
+#            (scripts/test_armhf.sh)
+# ./test.sh runs every lane; ./test.sh LANE... runs those. A lane that fails,
+# in its build or its tests, does not stop the lanes after it; the summary
+# at the end names each lane's result, and the exit status is 1 when any
+# lane failed.
+set -uo pipefail
 cd "$(dirname "$0")"
-# ./test.sh armhf: the tests built for 32-bit ARM instead.
-if [ "${1:-}" = armhf ]; then
-  exec scripts/test_armhf.sh
-fi
+
+all_lanes=(native wayland tsan asan armhf)
+lanes=("$@")
+[ ${#lanes[@]} -eq 0 ] && lanes=("${all_lanes[@]}")
+for lane in "${lanes[@]}"; do
+  case " ${all_lanes[*]} " in
+    *" $lane "*) ;;
+    *) echo "usage: $0 [$(IFS='|'; echo "${all_lanes[*]}")]..." >&2; exit 2 ;;
+  esac
+done
+
 source scripts/setup.sh
-kolvane_setup_test
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-test -j "$jobs"
+lane_native() {
+  kolvane_setup_test
+  cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build build-test -j "$jobs"
+  ctest --test-dir build-test --output-on-failure -j "$jobs" -LE wayland
+}
+
+lane_wayland() {
+  kolvane_setup_test
+  cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build build-test -j "$jobs"
+  ctest --test-dir build-test --output-on-failure -L wayland
+}
+
+lane_tsan() {
+  kolvane_setup_test
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVANE_TSAN=ON
+  cmake --build build-tsan -j "$jobs" --target threaded_tests
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads
+}
+
+lane_asan() {
+  kolvane_setup_test
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVANE_ASAN=ON
+  cmake --build build-asan -j "$jobs"
+  ASAN_OPTIONS="detect_stack_use_after_return=1 strict_init_order=1" \
+  UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1" \
+  LSAN_OPTIONS="suppressions=$PWD/tests/lsan_suppressions.txt print_suppressions=0" \
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE wayland
+}
+
+lane_armhf() {
+  scripts/test_armhf.sh
+}
+
+# Each lane runs in a subshell of its own with -e, so that its first failing
+# step ends that lane only.
+results=()
 status=0
-ctest --test-dir build-test --output-on-failure -j "$jobs" || status=1
+for lane in "${lanes[@]}"; do
+  echo "== lane $lane"
+  start=$SECONDS
+  (set -e; "lane_$lane")
+  rc=$?
+  if [ $rc -eq 0 ]; then
+    results+=("$lane: passed ($((SECONDS - start)) s)")
+  else
+    results+=("$lane: FAILED, exit status $rc ($((SECONDS - start)) s)")
+    status=1
+  fi
+done
 
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVANE_TSAN=ON >/dev/null
-cmake --build build-tsan -j "$jobs" --target threaded_tests
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads || status=1
-
-# AddressSanitizer and UBSan over the whole project, every test included;
-# one undefined-behaviour report fails the test it occurs in.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVANE_ASAN=ON >/dev/null
-cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS="detect_stack_use_after_return=1 strict_init_order=1" \
-UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1" \
-LSAN_OPTIONS="suppressions=$PWD/tests/lsan_suppressions.txt print_suppressions=0" \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" || status=1
-
+echo "== summary"
+printf '%s\n' "${results[@]}"
 exit $status

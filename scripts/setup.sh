@@ -7,7 +7,8 @@
 # Debian packages. kolvane_setup_armhf adds the 32-bit ARM cross-build: a
 # cross compiler, qemu-user and the armhf libraries through Debian
 # multiarch, beside (never instead of) the native ones.
-set -euo pipefail
+# Being sourced, the file leaves the caller's shell options alone: each
+# function returns non-zero at its first failing step whatever they are.
 
 # Building and running the program.
 KOLVANE_PACKAGES=(
@@ -63,7 +64,7 @@ kolvane_install() {
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
   echo "Installing: $missing"
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq || return
   # shellcheck disable=SC2086
   "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends $missing </dev/null
 }
@@ -73,26 +74,26 @@ kolvane_setup() {
 }
 
 kolvane_setup_test() {
-  kolvane_setup
+  kolvane_setup || return
   kolvane_install "${KOLVANE_TEST_PACKAGES[@]}"
 }
 
 kolvane_setup_armhf() {
-  kolvane_setup
+  kolvane_setup || return
   if ! dpkg --print-foreign-architectures | grep -qx armhf; then
     local sudo=()
     [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-    "${sudo[@]}" dpkg --add-architecture armhf
+    "${sudo[@]}" dpkg --add-architecture armhf || return
   fi
   kolvane_install "${KOLVANE_ARMHF_PACKAGES[@]}"
 }
 
 kolvane_setup_package() {
-  kolvane_setup
+  kolvane_setup || return
   kolvane_install "${KOLVANE_PACKAGE_PACKAGES[@]}"
 }
 
 kolvane_setup_bench() {
-  kolvane_setup
+  kolvane_setup || return
   kolvane_install "${KOLVANE_BENCH_PACKAGES[@]}"
 }

@@ -3,7 +3,8 @@
 # ARM. On an x86-64 machine it installs the cross-build, builds with
 # cmake/armhf-toolchain.cmake and runs the headless tests under qemu-user;
 # the end-to-end (Xvfb) and interop (lrzsz) tests stay with the native lane.
-# On an armhf machine everything is built and run natively.
+# On an armhf machine everything is built and run natively, but for the
+# Wayland test, which has a lane of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
@@ -13,14 +14,14 @@ jobs=$(nproc)
 if [ "$(dpkg --print-architecture)" = armhf ]; then
   kolvane_setup_test
   configure=()
-  skip=()
+  skip=(-LE wayland) # the wayland lane's
 else
   kolvane_setup_armhf
   configure=(-DCMAKE_TOOLCHAIN_FILE=cmake/armhf-toolchain.cmake)
   skip=(-LE 'e2e|interop')
 fi
 
-cmake -S . -B build-armhf -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${configure[@]}" >/dev/null
+cmake -S . -B build-armhf -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${configure[@]}"
 cmake --build build-armhf -j "$jobs"
 if ! file -b build-armhf/src/app/kolvane | grep -q 'ELF 32-bit.*ARM'; then
   echo "build-armhf/src/app/kolvane is not a 32-bit ARM program: $(file -b build-armhf/src/app/kolvane)" >&2
