@@ -27,25 +27,25 @@ for lane in "${lanes[@]}"; do
 done
 
 source scripts/setup.sh
+# The packages of every lane; the armhf lane's script adds the cross-build's.
+kolvane_setup_test
+[ $? -eq 0 ] || { echo "test.sh: the packages could not be installed" >&2; exit 1; }
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
 lane_native() {
-  kolvane_setup_test
   cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   cmake --build build-test -j "$jobs"
   ctest --test-dir build-test --output-on-failure -j "$jobs" -LE wayland
 }
 
 lane_wayland() {
-  kolvane_setup_test
   cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   cmake --build build-test -j "$jobs"
   ctest --test-dir build-test --output-on-failure -L wayland
 }
 
 lane_tsan() {
-  kolvane_setup_test
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVANE_TSAN=ON
   cmake --build build-tsan -j "$jobs" --target threaded_tests
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
@@ -53,7 +53,6 @@ lane_tsan() {
 }
 
 lane_asan() {
-  kolvane_setup_test
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVANE_ASAN=ON
   cmake --build build-asan -j "$jobs"
   ASAN_OPTIONS="detect_stack_use_after_return=1 strict_init_order=1" \
