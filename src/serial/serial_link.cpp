@@ -111,8 +111,7 @@ void TSerialLink::SignalRxWakeAlways()
 
 TTick TSerialLink::HeartbeatTick() const
 {
-    // Waiting is cleared only after the heartbeat of the pass that follows
-    // the wait is stamped.
+    // The worker stamps the heartbeat before it clears Waiting.
     if (SerialWaiting.load())
         return NowTick();
     return SerialHeartbeat.load();

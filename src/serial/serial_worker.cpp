@@ -142,7 +142,6 @@ void TSerialThread::Execute()
 
         const TTick start = NowTick();
         Link.SerialHeartbeat.store(start);
-        Link.SerialWaiting.store(false);
         TTick t = start;  // always the pass's last clock reading
         if (Link.ConnState.load(std::memory_order_acquire) == kConnOpen &&
             (start >= ReadNotBefore || (!ReadHoldFirm && Link.RxWakeWanted.load()))) {
@@ -209,6 +208,10 @@ TSerialThread::TWaitResult TSerialThread::WaitForWork(TWriteEnd LastWrite)
     do
         n = poll(fds, 2, timeoutMs);
     while (n < 0 && errno == EINTR && !StopFlag.load());
+    // Stamped before the wait is over, so the stuck-worker check never sees
+    // a stale heartbeat.
+    Link.SerialHeartbeat.store(NowTick());
+    Link.SerialWaiting.store(false);
     Link.SerialReadsHeld.store(false);
 
     TWaitResult result;
@@ -218,8 +221,6 @@ TSerialThread::TWaitResult TSerialThread::WaitForWork(TWriteEnd LastWrite)
         result.PortReadable = (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
         result.PortWritable = (fds[1].revents & POLLOUT) != 0;
     }
-    // SerialWaiting is cleared by the next pass once it has stamped the
-    // heartbeat, so the stuck-worker check never sees a stale one.
     return result;
 }
 

@@ -357,7 +357,7 @@ TEST_F(SerialPort, DeviceBytesReachTheReceiveRing)
 TEST_F(SerialPort, AQueuedByteWakesTheWorkerAtRest)
 {
     Open();
-    ASSERT_TRUE(WaitUntil([&] { return Link.SerialWaiting.load(); }));
+    ASSERT_TRUE(WaitUntil([&] { return Link.SerialWaiting.load() && !Link.WorkerWakePending.load(); }));
     const TTick beat = Link.SerialHeartbeat.load();
     SleepMs(100);
     ASSERT_EQ(Link.SerialHeartbeat.load(), beat) << "no pass while nothing happens";
@@ -492,6 +492,10 @@ TEST_F(SerialPort, ReadErrorLosesThePort)
     ASSERT_TRUE(Link.WithPort([&](int Fd) { dup2(pipeFds[1], Fd); }));
     close(pipeFds[0]);
     close(pipeFds[1]);
+    // The worker reads when the port is readable or when it is woken; a
+    // device that fails reads says so by being readable (an error or a
+    // hang-up), which a swapped descriptor cannot, so it is woken here.
+    Link.WakeWorker();
 
     ASSERT_TRUE(WaitUntil([&] { return Link.ConnState.load() == kConnClosed; }));
     const TErrorReport e = Errors.Take();
