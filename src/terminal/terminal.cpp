@@ -48,6 +48,8 @@ void TTerminal::SetScreenFont(const QFont& Font)
     CellH = std::max(1, cell.height());
     Work = {};
     WorkOwed = false;
+    Skipped = {};
+    SkippedOwed = false;
     for (int32_t r = 0; r <= kScreenRows; ++r)
         RowAt[static_cast<size_t>(r)] = r;
     RowsMoved = false;

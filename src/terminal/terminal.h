@@ -183,7 +183,14 @@ public:
     int32_t DefaultBg = 0;
     int32_t DimMode = 0;    // 0 "enabled", 1 "bright #1", 2 "bright #2"
     TPalette16 Palette = DefaultPalette;
-    bool RxNearlyFull = false; // set by the status line: draw nothing, keep TextShadow
+    // Set by the status line while the receive ring is nearly full: cells
+    // drawn meanwhile keep TextShadow but their pixels are held back, so the
+    // pump catches up sooner.
+    bool RxNearlyFull = false;
+    // Draws the cells held back while RxNearlyFull was set, as they would
+    // have been drawn, where nothing drawn or cleared since covers them. The
+    // window calls it once the pump has caught up.
+    void DrawSkippedCells();
     int32_t MouseMode = 0;
     std::atomic<int32_t> BellCount{0}; // shared with the bell worker
     // Called after BEL raised BellCount: the window wakes the bell worker.
@@ -233,6 +240,9 @@ private:
         std::array<TCellRef, kScreenCols + 1> Cells{};
     };
 
+    // Moves the cells held back on image row ImageRow into what that row is
+    // owed, so they are drawn with it; false when it held none.
+    bool TakeSkippedRow(int32_t ImageRow);
     // Feed for a byte the interpreters take in full.
     void FeedInterpreted(uint8_t Ch);
     // DrawCell outside a batch: Cell goes straight onto the pixels.
@@ -277,6 +287,11 @@ private:
     int32_t BatchDepth = 0;
     std::array<TRowWork, kScreenRows + 1> Work{}; // by image row
     bool WorkOwed = false;
+    // The cells drawn while RxNearlyFull, by image row like Work, so that
+    // scrolls of whole rows move them too; never Blank. A cell is here only
+    // while nothing newer was drawn or cleared on it.
+    std::array<TRowWork, kScreenRows + 1> Skipped{};
+    bool SkippedOwed = false;
     std::array<int32_t, kScreenRows + 1> RowAt{};
     bool RowsMoved = false;
     std::vector<uint32_t> RowSpare; // one cell row of pixels, for PutRowsInOrder

@@ -32,8 +32,6 @@ void TTerminal::DrawCell(int32_t Col, int32_t Row, int32_t Ch)
     if (Col < 1 || Col > kScreenCols || Row < 1 || Row > kScreenRows)
         return;
     TextShadow[Row][Col] = static_cast<uint8_t>(Ch >= 32 && Ch <= 126 ? Ch : '?');
-    if (RxNearlyFull)
-        return;
 
     // Indices and the mode are masked so that no value, however it was set,
     // reads outside the 16 palette entries.
@@ -47,9 +45,21 @@ void TTerminal::DrawCell(int32_t Col, int32_t Row, int32_t Ch)
     if (Attr.ReverseAttr)
         std::swap(fg, bg);
     const int32_t glyph = (Ch >= 32 && Ch <= 255) ? Ch : '?';
-    DamageCells(Col, Row, Col, Row);
     const int32_t at = RowAt[static_cast<size_t>(Row)];
     const TCellRef cell{fg, bg, static_cast<int16_t>(glyph), static_cast<int16_t>(Attr.TextStyle & 7), true};
+    if (RxNearlyFull) {
+        // No pixels now: the cell is noted and drawn once the pump has
+        // caught up, unless something drawn or cleared later covers it.
+        TRowWork& skipped = Skipped[static_cast<size_t>(at)];
+        skipped.Cells[static_cast<size_t>(Col)] = cell;
+        skipped.First = std::min(skipped.First, Col);
+        skipped.Last = std::max(skipped.Last, Col);
+        SkippedOwed = true;
+        return;
+    }
+    if (SkippedOwed)
+        Skipped[static_cast<size_t>(at)].Cells[static_cast<size_t>(Col)].Drawn = false;
+    DamageCells(Col, Row, Col, Row);
     if (BatchDepth == 0) {
         // Out of line, so that noting a cell in a batch costs no more than
         // the note.
@@ -148,8 +158,11 @@ void TTerminal::ScrollTextRectN(int32_t C1, int32_t R1, int32_t C2, int32_t R2, 
     } else {
         // Part of each row moves: row by row, in the order that reads every
         // row before it is written.
-        for (int32_t r = b.Rmin; r <= b.Rmax; ++r)
+        for (int32_t r = b.Rmin; r <= b.Rmax; ++r) {
+            // The pixels move now, so the cells held back on them go first.
+            TakeSkippedRow(RowAt[static_cast<size_t>(r)]);
             RenderRow(RowAt[static_cast<size_t>(r)]);
+        }
         const int64_t x = int64_t{b.Cmin - 1} * CellW;
         const int64_t w = int64_t{b.Cmax - b.Cmin + 1} * CellW;
         if (Dir == 1)
@@ -191,6 +204,7 @@ void TTerminal::ShiftTextLineN(int32_t C1, int32_t C2, int32_t Row, int32_t Dir,
     }
 
     DamageCells(b.Cmin, row, b.Cmax, row);
+    TakeSkippedRow(RowAt[static_cast<size_t>(row)]);
     RenderRow(RowAt[static_cast<size_t>(row)]);
     const int64_t y = RowY(row);
     const int64_t left = int64_t{b.Cmin - 1} * CellW;
@@ -264,6 +278,45 @@ void TTerminal::RenderRow(int32_t ImageRow)
     work.Last = 0;
 }
 
+bool TTerminal::TakeSkippedRow(int32_t ImageRow)
+{
+    TRowWork& skipped = Skipped[static_cast<size_t>(ImageRow)];
+    if (skipped.First > skipped.Last)
+        return false;
+    TRowWork& work = Work[static_cast<size_t>(ImageRow)];
+    bool any = false;
+    for (int32_t col = skipped.First; col <= skipped.Last; ++col) {
+        TCellRef& c = skipped.Cells[static_cast<size_t>(col)];
+        if (!c.Drawn)
+            continue;
+        // Newer than whatever the row owed that cell.
+        work.Cells[static_cast<size_t>(col)] = c;
+        work.First = std::min(work.First, col);
+        work.Last = std::max(work.Last, col);
+        c.Drawn = false;
+        any = true;
+    }
+    skipped.First = kScreenCols + 1;
+    skipped.Last = 0;
+    WorkOwed = WorkOwed || any;
+    return any;
+}
+
+void TTerminal::DrawSkippedCells()
+{
+    if (!SkippedOwed)
+        return;
+    SkippedOwed = false;
+    for (int32_t r = 1; r <= kScreenRows; ++r) {
+        const int32_t at = RowAt[static_cast<size_t>(r)];
+        const int32_t first = Skipped[static_cast<size_t>(at)].First;
+        const int32_t last = Skipped[static_cast<size_t>(at)].Last;
+        if (TakeSkippedRow(at))
+            DamageCells(first, r, last, r);
+    }
+    FinishOperation();
+}
+
 void TTerminal::RenderAll()
 {
     if (!WorkOwed)
@@ -279,6 +332,12 @@ void TTerminal::FillRows(int32_t Cmin, int32_t Rmin, int32_t Cmax, int32_t Rmax,
     for (int32_t r = Rmin; r <= Rmax; ++r) {
         const int32_t at = RowAt[static_cast<size_t>(r)];
         TRowWork& work = Work[static_cast<size_t>(at)];
+        if (SkippedOwed) {
+            // The fill is newer than any cell held back under it.
+            TRowWork& skipped = Skipped[static_cast<size_t>(at)];
+            for (int32_t col = std::max(Cmin, skipped.First); col <= std::min(Cmax, skipped.Last); ++col)
+                skipped.Cells[static_cast<size_t>(col)].Drawn = false;
+        }
         if (wholeRow) {
             // Cells drawn before are covered by the fill.
             for (int32_t col = work.First; col <= work.Last; ++col)
@@ -313,6 +372,12 @@ void TTerminal::PutRowsInOrder()
     if (!RowsMoved)
         return;
     RowsMoved = false;
+    if (SkippedOwed) {
+        // The cells held back go with the pixels of their rows.
+        const std::array<TRowWork, kScreenRows + 1> held = Skipped;
+        for (int32_t r = 1; r <= kScreenRows; ++r)
+            Skipped[static_cast<size_t>(r)] = held[static_cast<size_t>(RowAt[static_cast<size_t>(r)])];
+    }
     const bool whole = Image1.width() >= TextAreaWidth() && Image1.height() >= TextAreaHeight();
     const size_t rowBytes = static_cast<size_t>(Image1.bytesPerLine()) * static_cast<size_t>(CellH);
     auto pixels = [&](int32_t Row) { return Image1.scanLine((Row - 1) * CellH); };

@@ -626,6 +626,12 @@ void TForm1::MainLoopTick()
     }
     // 14. The receive pump.
     ReceivePump(tickStart);
+    // Cells whose pixels were skipped while the ring was nearly full are
+    // drawn once the pump has caught up: the ring has drained below the
+    // mark, or is empty (the status line notices that only at the next
+    // tick, which may be a while away at rest).
+    if (!Term.RxNearlyFull || Link.RxRing.Waiting() == 0)
+        Term.DrawSkippedCells();
     // What this tick (and any handler since the last one) changed on the
     // layers is painted once, and only that, and no more often than the
     // screen shows a new frame: while bytes stream in, a tick right after a

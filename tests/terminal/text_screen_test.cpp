@@ -343,14 +343,74 @@ TEST(TextScreen, DrawCellOutsideTheGridWritesNothing)
     }
 }
 
-TEST(TextScreen, NearlyFullRingKeepsTheShadowButNotThePixels)
+TEST(TextScreen, NearlyFullRingKeepsTheShadowButNotThePixelsUntilCaughtUp)
 {
-    TTermRig r;
+    TTermRig r, reference;
     const QImage before = r.Term.Image1.copy();
     r.Term.RxNearlyFull = true;
     r.Term.DrawCell(1, 1, 'A');
     EXPECT_EQ(r.Term.TextShadow[1][1], 'A');
     EXPECT_TRUE(r.Term.Image1 == before);
+    r.Term.TakeDamage();
+
+    r.Term.RxNearlyFull = false;
+    r.Term.DrawSkippedCells();
+    reference.Term.DrawCell(1, 1, 'A');
+    EXPECT_TRUE(r.Term.Image1 == reference.Term.Image1);
+    EXPECT_TRUE(r.Term.TakeDamage().contains(QPoint(1, 1))) << "the drawn cell is not repainted";
+}
+
+// Cells whose pixels were skipped while the ring was nearly full are drawn
+// once it has caught up, each as it was drawn, unless something drawn,
+// cleared, scrolled or shifted over it since covers it: the picture is then
+// the one drawing every cell at once gives.
+TEST(TextScreen, SkippedCellsDrawnOnceCaughtUpGiveThePictureOfDrawingEveryCell)
+{
+    std::mt19937 rng(11);
+    const std::string pieces[] = {
+        "line of text\r\n", "\n\n\n", "\x1b[5;20r", "\x1b[r", "\x1b[24;1H", "\x1b[3L", "\x1b[2M", "\x1b[4P",
+        "\x1b[4@", "\x1b[1;31;44m", "\x1b[0m", "\x1b[2J", "\x1b[K", "\x1b" "D", "\x1b" "M", "\t", "\b\b",
+        "\x1b[10A", "\x1b[4h", "\x1b[4l", "\x1b[12;40H", "\x1b[7m", "x", "\xb0\xdb", "\x1b[20;1H",
+    };
+    std::string stream;
+    for (int i = 0; i < 4000; ++i) {
+        stream += pieces[rng() % std::size(pieces)];
+        if (i % 40 == 0)
+            for (int n = 0, lines = static_cast<int>(rng() % 40); n < lines; ++n)
+                stream += "\x1b[3" + std::to_string(n % 8) + "mline " + std::to_string(i + n) + "\r\n";
+    }
+    TTermRig plain, skipping;
+    int differ = 0;
+    int heldBack = 0;
+    for (size_t pos = 0; pos < stream.size() && differ < 3;) {
+        const std::string_view chunk = std::string_view(stream).substr(pos, 1 + rng() % 700);
+        pos += chunk.size();
+        plain.Feed(chunk);
+        // Some ticks run with the ring nearly full, as the pump's would.
+        const bool nearlyFull = rng() % 3 != 0;
+        skipping.Term.RxNearlyFull = nearlyFull;
+        {
+            TTerminalBatch batch(skipping.Term);
+            skipping.Feed(chunk);
+        }
+        if (nearlyFull) {
+            heldBack += skipping.Term.Image1 != plain.Term.Image1;
+            continue;
+        }
+        skipping.Term.DrawSkippedCells();
+        if (plain.Term.TextShadow != skipping.Term.TextShadow || plain.Term.Image1 != skipping.Term.Image1) {
+            ADD_FAILURE() << "pictures differ after byte " << pos;
+            ++differ;
+        }
+    }
+    EXPECT_GT(heldBack, 0) << "no pixels were ever skipped";
+    // Caught up at the very end, with the flag still set (the ring empty).
+    skipping.Term.RxNearlyFull = true;
+    skipping.Feed("\x1b[H\x1b[33mlast words");
+    plain.Feed("\x1b[H\x1b[33mlast words");
+    EXPECT_FALSE(skipping.Term.Image1 == plain.Term.Image1);
+    skipping.Term.DrawSkippedCells();
+    EXPECT_TRUE(skipping.Term.Image1 == plain.Term.Image1);
 }
 
 TEST(TextScreen, LayersFollowTheFont)

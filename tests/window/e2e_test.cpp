@@ -496,3 +496,70 @@ TEST(EndToEndWayland, CompositorLossStillWritesTheConfiguration)
 }
 
 } // namespace
+
+namespace {
+
+// The pixels of the select-and-copy view's silver in Area.
+int SilverPixels(const QImage& Image, const QRect& Area)
+{
+    int n = 0;
+    const QRect r = Area.intersected(Image.rect());
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2)
+            n += IsRgb(Image.pixel(x, y), 0xC0C0C0);
+    return n;
+}
+
+// Hold (Alt+8) while the device sends a burst larger than the receive ring;
+// once released, the ring drains while drawing skips the pixels to catch up.
+// When it has caught up the screen shows the text: every row of the last
+// screenful of lines is drawn.
+TEST_F(EndToEnd, ABurstHeldBackByHoldIsOnTheScreenOnceShown)
+{
+    {
+        TConfig config;
+        config.LastPort = Device.SlavePath;
+        config.LastBaud = 115200;
+        ASSERT_NO_FATAL_FAILURE(WriteConfig(config));
+    }
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    X("xdotool windowfocus --sync " + std::to_string(Window));
+    ASSERT_TRUE(PollUntil([&] { return WindowName().find("Kolvane") != std::string::npos; }));
+    Chord("ctrl", "space");
+    ASSERT_TRUE(PollUntil([&] { return WindowName().find(Device.SlavePath) != std::string::npos; }));
+
+    // A blue bar of ten cells at home gives the text area's origin and cell.
+    ASSERT_TRUE(Device.Send("\x1b[H\x1b[44m          \x1b[0m\r\n"));
+    const uint32_t blue = ColorToRgb(DefaultPalette[4]);
+    QRect bar;
+    ASSERT_TRUE(PollUntil([&] {
+        bar = BoxOf(Screenshot(), QRect(0, 0, 1280, 1024), [&](QRgb P) { return IsRgb(P, blue); });
+        return !bar.isEmpty();
+    }));
+    const QPoint origin = bar.topLeft();
+    const int cellW = bar.width() / 10;
+    const int cellH = bar.height();
+
+    Chord("alt", "8");
+    std::string burst;
+    for (int n = 0; burst.size() < 300 * 1024; ++n)
+        burst += "burst line " + std::to_string(n) + "\r\n";
+    ASSERT_TRUE(Device.Send(burst));
+    Chord("alt", "8");
+    auto lit = [](QRgb P) { return qRed(P) > 128 && qGreen(P) > 128 && qBlue(P) > 128; };
+    QImage shot;
+    int blankRow = 0;
+    const bool drawn = PollUntil([&] {
+        shot = Screenshot();
+        for (int row = 1; row <= 23; ++row) {
+            const QRect text(origin.x(), origin.y() + (row - 1) * cellH, 10 * cellW, cellH);
+            if (!AnyPixel(shot, text, lit)) {
+                blankRow = row;
+                return false;
+            }
+        }
+        return true;
+    });
+    EXPECT_TRUE(drawn) << "row " << blankRow << " shows no text";
+}
+} // namespace

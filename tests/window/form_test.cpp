@@ -570,6 +570,48 @@ TEST(MainLoopTick, HoldLeavesTheRingAloneWhileTheStatusLineFollowsIt)
     rig.SetHold(false);
 }
 
+// A burst held back by Hold fills the ring; once released, the pump drains
+// it while drawing skips the pixels. When it has caught up, the screen shows
+// what the text screen holds: every cell with a character has pixels in the
+// text colour, every blank cell has none.
+TEST(MainLoopTick, TextSkippedWhileTheRingWasNearlyFullIsDrawnOnceThePumpHasCaughtUp)
+{
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    f.show();
+    f.Link.Hold = true;
+    std::string burst;
+    for (int n = 0; burst.size() < 260000; ++n)
+        burst += "burst line " + std::to_string(n) + " " + std::string(static_cast<size_t>(n % 50), '#') + "\r\n";
+    rig.Receive(burst);
+    rig.Tick();
+    ASSERT_TRUE(f.Term.RxNearlyFull);
+    f.Link.Hold = false;
+    for (int ticks = 0; f.Link.RxRing.Waiting() > 0 && ticks < 10000; ++ticks)
+        rig.Tick();
+    ASSERT_EQ(f.Link.RxRing.Waiting(), 0);
+    QApplication::processEvents();
+
+    f.VTcursor->hide();
+    const QImage shot = f.Panel1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const uint32_t background = ColorToRgb(f.Term.Palette[0]) & 0xFFFFFFu;
+    const int w = f.Term.CellW, h = f.Term.CellH;
+    int wrong = 0;
+    for (int row = 1; row <= kScreenRows; ++row) {
+        for (int col = 1; col <= kScreenCols; ++col) {
+            bool lit = false;
+            for (int y = (row - 1) * h; y < row * h && !lit; ++y)
+                for (int x = (col - 1) * w; x < col * w && !lit; ++x)
+                    lit = (shot.pixel(x, y) & 0xFFFFFFu) != background;
+            const bool text = f.Term.TextShadow[row][col] != ' ';
+            if (lit != text && ++wrong <= 5)
+                ADD_FAILURE() << "row " << row << " col " << col << (text ? " holds text but shows none" : " shows a stale picture");
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(rig.Row(23).substr(0, 11), "burst line ");
+}
+
 TEST(MainLoopTick, FadeInWaitsSixTicksThenRisesToOpaqueInFifteen)
 {
     TFormRig rig;
