@@ -53,8 +53,15 @@ TKeyTranslation::TKeyTranslation(TInputHost& Host, THotKeyActions& Actions, TKey
 bool TKeyTranslation::FormKeyDown(uint16_t Key, TShiftState Shift)
 {
     State.LastKeyTick = Clock.Now();
-    if (Host.MemoVisible())
+    if (Host.MemoVisible()) {
+        if (Key == KeyCode::Enter)
+            SelectViewEnterDown = true;
+        if (Key == KeyCode::Escape)
+            SelectViewEscapeDown = true;
         return false;
+    }
+    SelectViewEnterDown = false;
+    SelectViewEscapeDown = false;
 
     std::string keyString;
     bool consumed = false;
@@ -125,8 +132,20 @@ void TKeyTranslation::FormKeyUp(uint16_t Key, TShiftState Shift, bool IsAutoRepe
         return;
     State.LastKeyTick = Clock.Now();
     if (Host.MemoVisible()) {
-        if (Key == KeyCode::Enter || Key == KeyCode::Escape)
+        // Only a key pressed while the view is up closes it: the press of
+        // the Return that chose the view in the menu went to the menu, and
+        // its release must leave the view open.
+        const bool pressedHere = (Key == KeyCode::Enter && SelectViewEnterDown) ||
+                                 (Key == KeyCode::Escape && SelectViewEscapeDown);
+        if (Key == KeyCode::Enter)
+            SelectViewEnterDown = false;
+        if (Key == KeyCode::Escape)
+            SelectViewEscapeDown = false;
+        if (pressedHere) {
+            SelectViewEnterDown = false;
+            SelectViewEscapeDown = false;
             Actions.CloseSelectView();
+        }
         return;
     }
 

@@ -52,4 +52,8 @@ private:
     THotKeyActions& Actions;
     TKeyState& State;
     const TClock& Clock;
+    // Enter or Escape went down while the select-and-copy view was up: its
+    // release closes the view.
+    bool SelectViewEnterDown = false;
+    bool SelectViewEscapeDown = false;
 };

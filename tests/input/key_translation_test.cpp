@@ -305,10 +305,47 @@ TEST_F(KeyTranslation, SelectViewTakesTheKeys)
     EXPECT_EQ(State.LastKeyTick, 6000u);
     EXPECT_TRUE(Actions.Log.empty());
     EXPECT_FALSE(Actions.HoldOn);
+    Keys.FormKeyDown(KeyCode::Enter, None);
     Keys.FormKeyUp(KeyCode::Enter, None);
+    Keys.FormKeyDown(KeyCode::Escape, Shift);
     Keys.FormKeyUp(KeyCode::Escape, Shift);
     EXPECT_EQ(Actions.Log, (std::vector<std::string>{"CloseSelectView", "CloseSelectView"}));
     EXPECT_EQ(Host.Sent, "");
+}
+
+// The view chosen from the menu with Return comes up while that Return is
+// still down: the menu took its press, and its release must not close the
+// view. Only a key pressed while the view is up closes it.
+TEST_F(KeyTranslation, SelectViewIgnoresTheReleaseOfTheKeyThatOpenedIt)
+{
+    struct Case {
+        const char* Name;
+        std::vector<std::pair<bool, uint16_t>> Keys; // {down, key}, the view up throughout
+        int Closes;
+    };
+    const Case cases[] = {
+        {"the Return that chose it", {{false, KeyCode::Enter}}, 0},
+        {"an Escape pressed before it came up", {{false, KeyCode::Escape}}, 0},
+        {"then Return pressed and released", {{false, KeyCode::Enter}, {true, KeyCode::Enter}, {false, KeyCode::Enter}}, 1},
+        {"Escape pressed, Return released", {{true, KeyCode::Escape}, {false, KeyCode::Enter}}, 0},
+        {"Escape pressed and released", {{true, KeyCode::Escape}, {false, KeyCode::Escape}}, 1},
+    };
+    for (const Case& c : cases) {
+        TRecordingActions actions;
+        TKeyTranslation keys(Host, actions, State, Clock);
+        // The menu was opened and its Return pressed while the view was down.
+        Host.Memo = false;
+        keys.FormKeyDown(KeyCode::Digit0 + 5, None);
+        Host.Memo = true;
+        for (const auto& [down, key] : c.Keys) {
+            if (down)
+                keys.FormKeyDown(key, None);
+            else
+                keys.FormKeyUp(key, None);
+        }
+        EXPECT_EQ(static_cast<int>(actions.Log.size()), c.Closes) << c.Name;
+    }
+    Host.Memo = false;
 }
 
 TEST_F(KeyTranslation, AutoRepeatedReleasesAreIgnored)

@@ -510,6 +510,50 @@ int SilverPixels(const QImage& Image, const QRect& Area)
     return n;
 }
 
+// The select-and-copy view chosen from the menu with the keyboard: the menu
+// acts on the press of Return, and the release that follows reaches the
+// window with the view up. It must stay up until a key pressed in it (Return
+// again) is released.
+TEST_F(EndToEnd, TheSelectViewChosenWithTheKeyboardStaysUpUntilReturnIsPressedInIt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    X("xdotool windowfocus --sync " + std::to_string(Window));
+    ASSERT_TRUE(PollUntil([&] { return WindowName().find("Kolvane") != std::string::npos; }));
+    std::istringstream geometry(X("xdotool getwindowgeometry --shell " + std::to_string(Window)));
+    int x = 0, y = 0, w = 0, h = 0;
+    for (std::string line; std::getline(geometry, line);) {
+        std::sscanf(line.c_str(), "X=%d", &x);
+        std::sscanf(line.c_str(), "Y=%d", &y);
+        std::sscanf(line.c_str(), "WIDTH=%d", &w);
+        std::sscanf(line.c_str(), "HEIGHT=%d", &h);
+    }
+    ASSERT_GT(w, 0);
+    const QRect window(x, y, w, h);
+    // Half the window's pixels, sampled every second row and column.
+    const int most = w * h / 8;
+    X("xdotool mousemove --sync " + std::to_string(x + w / 2) + " " + std::to_string(y + h / 2));
+    ASSERT_LT(SilverPixels(Screenshot(), window), most);
+
+    Chord("alt", "m");
+    ASSERT_TRUE(PollUntil([&] {
+        std::istringstream ids(X("xdotool search --onlyvisible --pid " + std::to_string(Program.Pid)));
+        int windows = 0;
+        for (unsigned long id = 0; ids >> id;)
+            ++windows;
+        return windows > 1;
+    })) << "no menu";
+    Key("Down Down Down Return");
+    ASSERT_TRUE(PollUntil([&] { return SilverPixels(Screenshot(), window) > most; })) << "the view did not come up";
+    // Whatever the window still had to handle of those keys has been
+    // handled by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_GT(SilverPixels(Screenshot(), window), most) << "the view closed on the release of the Return that chose it";
+
+    Key("Return");
+    EXPECT_TRUE(PollUntil([&] { return SilverPixels(Screenshot(), window) < most; })) << "Return did not close the view";
+}
+
+
 // Hold (Alt+8) while the device sends a burst larger than the receive ring;
 // once released, the ring drains while drawing skips the pixels to catch up.
 // When it has caught up the screen shows the text: every row of the last
