@@ -2,6 +2,8 @@
 
 #include "common/screen_size.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int32_t kFrame = 2;        // from the frame's outer edge to the terminal area
@@ -37,4 +39,13 @@ TPoint CentredWindowPosition(const TBox& WorkArea, int32_t Width, int32_t Height
 {
     // Integer division truncates toward zero, also for a negative margin.
     return {WorkArea.Left + (WorkArea.Width - Width) / 2, WorkArea.Top + (WorkArea.Height - Height) / 2};
+}
+
+TPoint KeptInsideWorkArea(const TBox& WorkArea, const TBox& Frame)
+{
+    auto inside = [](int32_t At, int32_t Size, int32_t AreaAt, int32_t AreaSize) {
+        return std::max(std::min(At, AreaAt + AreaSize - Size), AreaAt);
+    };
+    return {inside(Frame.Left, Frame.Width, WorkArea.Left, WorkArea.Width),
+            inside(Frame.Top, Frame.Height, WorkArea.Top, WorkArea.Height)};
 }

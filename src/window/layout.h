@@ -38,3 +38,8 @@ TWindowLayout ComputeWindowLayout(int32_t CellW, int32_t CellH, int32_t StatusH)
 // Centres a window of Width x Height on the work area (the monitor less its
 // desktop panels); a window larger than the area overhangs both sides.
 TPoint CentredWindowPosition(const TBox& WorkArea, int32_t Width, int32_t Height);
+
+// Where a window whose frame is Frame goes so that it lies inside the work
+// area: moved left and up only as far as it reaches past the right or
+// bottom edge; a frame left of or above the area comes to its edge.
+TPoint KeptInsideWorkArea(const TBox& WorkArea, const TBox& Frame);

@@ -6,6 +6,7 @@
 
 #include "dialogs/palette_editor.h"
 #include "window/dialog_open.h"
+#include "window/layout.h"
 #include "window/menu_logic.h"
 #include "window/terminal_area.h"
 
@@ -284,9 +285,21 @@ void TForm1::MenuItem5Click(QObject*)
     // rebuilt. Only the timers that ran are started again: the transfer
     // timer may be off because an XModem transfer runs inside its handler.
     TTimerPause pause({Timer1, Timer3, Timer4});
+    const QRect oldFrame = frameGeometry();
+    const QSize oldSize = size();
     Term.SetScreenFont(chosen);
     LayoutForCell();
     Panel1->Image3Left = Term.TextAreaWidth() - Panel1->Image3.width();
+    // The window grew from its top-left corner and may now reach past the
+    // work area: it is moved back inside, as little as that needs.
+    {
+        const TWindowLayout layout = ComputeWindowLayout(Term.CellW, Term.CellH, StatusFontHeight);
+        const TBox frame{oldFrame.x(), oldFrame.y(), layout.Width + oldFrame.width() - oldSize.width(),
+                         layout.Height + oldFrame.height() - oldSize.height()};
+        const TPoint at = KeptInsideWorkArea({work.x(), work.y(), work.width(), work.height()}, frame);
+        if (at.X != frame.Left || at.Y != frame.Top)
+            move(at.X, at.Y);
+    }
     pause.Restore();
     Term.ResetTerminal(1);
     Panel1->update();

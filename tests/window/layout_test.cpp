@@ -33,4 +33,26 @@ TEST(WindowLayout, CentresOnTheWorkArea)
         EXPECT_EQ(CentredWindowPosition(c.workArea, 804, 501), c.expected) << c.workArea.Left;
 }
 
+TEST(WindowLayout, KeepsAGrownWindowInsideTheWorkArea)
+{
+    struct Case {
+        const char* Name;
+        TBox Frame;
+        TPoint Expected;
+    };
+    const TBox work{0, 0, 1920, 1040}; // a panel at the bottom
+    const Case cases[] = {
+        {"inside: stays", {100, 80, 1284, 911}, {100, 80}},
+        {"touching the edges: stays", {636, 129, 1284, 911}, {636, 129}},
+        {"grown past the bottom", {318, 284, 1284, 911}, {318, 129}},
+        {"grown past the right", {700, 10, 1284, 911}, {636, 10}},
+        {"past both", {1000, 500, 1284, 911}, {636, 129}},
+        {"left of and above the area", {-30, -5, 800, 500}, {0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeptInsideWorkArea(work, c.Frame), c.Expected) << c.Name;
+    // A work area of a second monitor, right of the first.
+    EXPECT_EQ(KeptInsideWorkArea({1920, 0, 1280, 1024}, {2500, 600, 804, 501}), (TPoint{2396, 523}));
+}
+
 } // namespace

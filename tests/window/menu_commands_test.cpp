@@ -661,6 +661,39 @@ TEST_F(FontCommand, SuccessResizesAndKeepsLogPasteAndTimers)
     F.Term.StopLogging();
 }
 
+// The window grows from its top-left corner; one that then reaches past the
+// work area is moved back inside it, as little as that needs.
+TEST_F(FontCommand, AGrownWindowStaysInsideTheWorkArea)
+{
+    const QRect work = F.screen()->availableGeometry();
+    const int statusAndFrame = F.height() - F.Term.Image1.height();
+    auto fits = [&](int W, int H) { return W >= 8 && 80 * W + 8 <= work.width() && statusAndFrame + 24 * H + 4 <= work.height(); };
+    // A small font first, then a larger one that still fits the screen.
+    const QFont small = FontWithHashWidth(F.VTcursor->font(), fits);
+    const QFontMetrics sm(small);
+    const QFont larger = FontWithHashWidth(F.VTcursor->font(), [&](int W, int H) {
+        return fits(W, H) && W > sm.horizontalAdvance(QLatin1Char('#')) && H > sm.height();
+    });
+    if (small.pointSize() <= 0 || larger.pointSize() <= 0)
+        GTEST_SKIP() << "no two sizes of the screen font fit the offscreen screen";
+    F.show();
+    Choose(small);
+    ASSERT_EQ(F.Errors.Take().ErrCode, 0);
+    // Against the work area's bottom right corner: any growth reaches past it.
+    F.move(work.right() + 1 - F.frameGeometry().width(), work.bottom() + 1 - F.frameGeometry().height());
+    ASSERT_TRUE(work.contains(F.frameGeometry()));
+    const QSize before = F.size();
+    Choose(larger);
+    ASSERT_EQ(F.Errors.Take().ErrCode, 0);
+    ASSERT_GT(F.width(), before.width());
+    ASSERT_GT(F.height(), before.height());
+    EXPECT_TRUE(work.contains(F.frameGeometry()))
+        << F.frameGeometry().x() << "," << F.frameGeometry().y() << " " << F.frameGeometry().width() << "x"
+        << F.frameGeometry().height() << " in " << work.width() << "x" << work.height();
+    EXPECT_EQ(F.frameGeometry().bottomRight(), work.bottomRight());
+    F.hide();
+}
+
 TEST_F(FontCommand, CancelChangesNothing)
 {
     const TBefore before = Before();
