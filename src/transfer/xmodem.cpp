@@ -240,7 +240,10 @@ void TXModem::Message(const std::string& Text)
 
 // Ends a transfer that did not finish: the device is told (CAN CAN) unless
 // the port is gone or the device itself gave up; every end but the user's
-// own cancel is reported.
+// own cancel and a closed port is reported. Whatever closed the port has
+// said why already (the error reporter for a vanished device or a failed
+// read or write), or was the user's own disconnect: a second message would
+// only repeat it.
 void TXModem::EndTransfer(TWait Why, std::string_view Direction, std::string_view Failure, bool Drain)
 {
     const bool tellDevice = Why == TWait::Cancelled || Why == TWait::Failed || Why == TWait::TimedOut;
@@ -249,12 +252,10 @@ void TXModem::EndTransfer(TWait Why, std::string_view Direction, std::string_vie
         if (Drain)
             DrainAfterCancel();
     }
-    if (Why == TWait::Cancelled)
+    if (Why == TWait::Cancelled || Why == TWait::Offline)
         return;
     std::string_view why = Failure;
-    if (Why == TWait::Offline)
-        why = "the port was closed";
-    else if (Why == TWait::DeviceCancelled)
+    if (Why == TWait::DeviceCancelled)
         why = "the device cancelled the transfer";
     Message(MessageText({"XModem " + std::string(Direction) + " failed:", why}));
 }

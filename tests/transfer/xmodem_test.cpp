@@ -407,8 +407,8 @@ TEST_F(XModemTest, UploadStopsWhenThePortCloses)
 
     EXPECT_EQ(device.Numbers.size(), 1u);
     EXPECT_TRUE(Dev.Sent.ends_with(Block(1, std::string(128, 'z'))));
-    ASSERT_EQ(Host.Messages.size(), 1u);
-    EXPECT_EQ(Host.Messages[0], Failed("upload", "the port was closed"));
+    // Whatever closed the port reports it; the transfer adds nothing.
+    EXPECT_TRUE(Host.Messages.empty());
 }
 
 TEST_F(XModemTest, UploadThatSendsNoBlock)
@@ -780,7 +780,7 @@ TEST_F(XModemTest, DownloadStopsWhenThePortCloses)
     Download();
     EXPECT_EQ(Visible(Dev.Sent), Visible("\x15\x06\x06\x06"));
     EXPECT_EQ(Host.SaveDialogs, 0);
-    EXPECT_EQ(Host.Messages, std::vector<std::string>{Failed("download", "the port was closed")});
+    EXPECT_TRUE(Host.Messages.empty());
 }
 
 // --- both directions

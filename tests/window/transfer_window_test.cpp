@@ -374,6 +374,37 @@ TEST_F(TransferWindow, RefusedDownloadLeavesNoBlockOnTheScreen)
     EXPECT_EQ(Row(3), "");
 }
 
+// A USB bridge unplugged in the middle of a download: the error reporter
+// closes the port and says so; the transfer ends without a message of its
+// own, so the user sees one message, captioned as every error is.
+TEST_F(TransferWindow, ADeviceThatVanishesDuringADownloadIsReportedOnce)
+{
+    const std::string link = Folder + "ttyBridge";
+    ASSERT_EQ(symlink(Device.SlavePath.c_str(), link.c_str()), 0);
+    Form->Link.ClosePort();
+    Form->Link.OpenPort(link, 115200, 8, 0, 1);
+    ASSERT_EQ(Form->Link.ConnState.load(), kConnOpen);
+    Chosen = Folder + "never.bas";
+    std::string answer;
+    Announce([&](TDeviceScript& D) {
+        D.Send("XMODEM SEND\r\n");
+        D.ReadUntil(std::string(1, NAK), "NAK");
+        D.Send(Block(1, std::string(128, 'a')));
+        answer = D.Read(1, "answer 1");
+        unlink(link.c_str());
+    });
+    ASSERT_TRUE(ProcessUntil([&] { return TransferOver(); }, 10000)) << Script_.Error;
+    ASSERT_EQ(Script_.Error, "");
+    EXPECT_EQ(answer, std::string(1, ACK));
+    // Long enough for a second message to come, were there one.
+    ProcessFor(1000);
+    EXPECT_EQ(Form->Link.ConnState.load(), kConnClosed);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].Caption, "Kolvane - Error");
+    EXPECT_NE(Messages()[0].Text.find("Serial device symlink missing:"), std::string::npos) << Messages()[0].Text;
+    EXPECT_TRUE(Asked.empty()) << "nothing is saved";
+}
+
 TEST_F(TransferWindow, UnreadableUploadFileIsReported)
 {
     Chosen = Folder + "missing.bas";
