@@ -230,7 +230,10 @@ void TForm1::CreateComponents()
         pal.setColor(QPalette::WindowText, Qt::black);
         Label9->setPalette(pal);
     }
-    Label9->setContentsMargins(20, 20, 20, 20);
+    // The label's own margin: contents margins set before the label is
+    // first polished are reset by the polish, and the text would sit flush
+    // with the pop-up's edges.
+    Label9->setMargin(20);
     Label9->adjustSize();
     Panel2->resize(Label9->size());
     Panel2->move(0, 0);

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -354,6 +355,37 @@ TEST_F(WindowInput, HotKeysActOnTheWindow)
     // F11 opens the transfer watch.
     QTest::keyClick(Form.get(), Qt::Key_F11);
     EXPECT_EQ(Form->Keys.XModemWatchMs, kXModemWatchMs);
+}
+
+// The bell-volume pop-up keeps its 20-pixel margins around its text on every
+// side, for every length of the bar: no character touches an edge and no
+// bar is cut off.
+TEST_F(WindowInput, TheVolumePopUpKeepsItsMarginsAroundTheWholeText)
+{
+    Form->show();
+    for (const int volume : {0, 45, 95}) {
+        Form->BellVolume = volume;
+        QTest::keyClick(Form.get(), Qt::Key_Period, Qt::AltModifier);
+        ASSERT_TRUE(Form->Panel2->isVisibleTo(Form.get()));
+        const QImage shot = Form->Panel2->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QRect ink;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if ((shot.pixel(x, y) & 0xFFFFFFu) != 0xC0C0C0u)
+                    ink |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(ink.isEmpty()) << volume;
+        // The margins hold the text's line boxes; a glyph's ink may reach a
+        // pixel or two past its box.
+        const int margin = 18;
+        EXPECT_GE(ink.left(), margin) << volume;
+        EXPECT_GE(ink.top(), margin) << volume;
+        EXPECT_LE(ink.right(), shot.width() - 1 - margin) << volume;
+        EXPECT_LE(ink.bottom(), shot.height() - 1 - margin) << volume;
+        // The bar's twenty characters are all there: the ink is as wide as
+        // twenty characters of the pop-up's font.
+        const int twenty = QFontMetrics(Form->Label9->font()).horizontalAdvance(QString(20, QLatin1Char('-')));
+        EXPECT_GE(ink.width(), twenty * 9 / 10) << volume;
+    }
 }
 
 TEST_F(WindowInput, CtrlSpaceReconnectsToTheRememberedPort)
