@@ -13,11 +13,9 @@
 // a scroll region with reverse index and line insert/delete), not a
 // recording of one.
 
-#include "common/error_mailbox.h"
-#include "common/paste_state.h"
 #include "common/tick.h"
-#include "serial/serial_link.h"
 #include "terminal/terminal.h"
+#include "terminal/terminal_host.h"
 
 #include <QGuiApplication>
 
@@ -42,8 +40,15 @@ constexpr size_t kBatchBytes = 16384;
 
 using TClockNs = std::chrono::steady_clock;
 
+// Offline: replies go nowhere, no diagnostics.
+struct TOfflineHost final : TTerminalHost {
+    void SendReply(std::string_view) override {}
+    bool DiagLinesOn() const override { return false; }
+    void DiscardForReset() override {}
+};
+
 struct TRoad {
-    TRoad() : Link(Errors), Term(Link, Paste) { Term.ResetTerminal(1); }
+    TRoad() { Term.ResetTerminal(1); }
 
     // The pump reads the clock for its budget (before every byte but plain
     // text) and hands that reading to the terminal, so the engine itself
@@ -77,10 +82,8 @@ struct TRoad {
         return times;
     }
 
-    TErrorMailbox Errors;
-    TSerialLink Link;
-    TPasteState Paste;
-    TTerminal Term;
+    TOfflineHost Host;
+    TTerminal Term{Host};
 };
 
 std::string PlainStream()

@@ -6,10 +6,8 @@
 // The layer has the size the default screen font gives (80 x 24 cells of
 // "Monospace" at 16 pixels), measured the way the terminal measures it.
 
-#include "common/error_mailbox.h"
-#include "common/paste_state.h"
-#include "serial/serial_link.h"
 #include "terminal/graphics.h"
+#include "terminal/terminal_host.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -41,9 +39,15 @@ void MeasureDefaultLayer()
     LayerH = 24 * std::max(1, metrics.height());
 }
 
+// Offline: the size reply goes nowhere, no diagnostics.
+struct TOfflineHost final : TTerminalHost {
+    void SendReply(std::string_view) override {}
+    bool DiagLinesOn() const override { return false; }
+    void DiscardForReset() override {}
+};
+
 struct TBench {
-    TBench() : Layer(LayerW, LayerH, QImage::Format_ARGB32_Premultiplied), Link(std::make_unique<TSerialLink>(Errors)),
-               Gfx(Layer, *Link, Paste)
+    TBench() : Layer(LayerW, LayerH, QImage::Format_ARGB32_Premultiplied), Gfx(Layer, Host)
     {
         Layer.fill(0);
     }
@@ -53,9 +57,7 @@ struct TBench {
             benchmark::DoNotOptimize(Gfx.GfxInterpret(static_cast<uint8_t>(c)));
     }
     QImage Layer;
-    TErrorMailbox Errors;
-    std::unique_ptr<TSerialLink> Link;
-    TPasteState Paste;
+    TOfflineHost Host;
     TGraphics Gfx;
 };
 

@@ -336,7 +336,6 @@ void TSerialLink::OpenPort(const std::string& Device, int32_t Baud, int32_t Data
     const TTick now = NowTick();
     LastRxTick.store(now);
     LastTxTick.store(now);
-    LastEscTick = now;
     ConnTick = now;
     ConnPort = Device;
     ConnBaud = Baud;

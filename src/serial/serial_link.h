@@ -139,7 +139,6 @@ public:
     std::string LastPort;          // the last successful connection (persisted)
     int32_t LastBaud = 0;
     TLineFormat LastFormat = kDefaultLineFormat;
-    TTick LastEscTick = 0;
     TTick ConnTick = 0;
     bool Hold = false;             // the screen is held: the pump takes nothing
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-void WriteDiagLine(const TSerialLink& Link, std::FILE* Out, std::string_view Head, std::string_view Body)
+void WriteDiagLine(const TTerminalHost& Host, std::FILE* Out, std::string_view Head, std::string_view Body)
 {
-    if (Link.DiagMode.load(std::memory_order_relaxed) != 2 || Out == nullptr)
+    if (Out == nullptr || !Host.DiagLinesOn())
         return;
     std::string line(Head);
     line.append(Body);

@@ -5,7 +5,6 @@
 // opaque, so the window composites it over the text with one drawImage.
 
 #include "common/palette.h"
-#include "common/paste_state.h"
 #include "common/short_bytes.h"
 
 #include <QImage>
@@ -15,13 +14,14 @@
 #include <cstdio>
 #include <string_view>
 
-class TSerialLink;
+class TTerminalHost;
 
 class TGraphics {
 public:
     // Layer is owned by the terminal (it is reallocated when the font
     // changes); its size is TextAreaWidth x TextAreaHeight.
-    TGraphics(QImage& Layer, TSerialLink& Link, const TPasteState& Paste);
+    // Host: where the size reply goes and whether diagnostics lines are on.
+    TGraphics(QImage& Layer, TTerminalHost& Host);
 
     // One byte of the receive road in; out: the byte itself, nothing, or a
     // whole rejected command (DLE first).
@@ -78,8 +78,7 @@ private:
     TShortBytes RejectCommand();
 
     QImage& Layer;
-    TSerialLink& Link;
-    const TPasteState& Paste;
+    TTerminalHost& Host;
     bool InGfxCommand = false;
     TShortBytes GfxBuffer;
     bool SwallowLF = false;

@@ -2,7 +2,6 @@
 // A valid command is drawn and swallowed; anything else goes back whole so
 // the device's bytes show up as text.
 
-#include "serial/serial_link.h"
 #include "terminal/diag_line.h"
 #include "terminal/graphics.h"
 
@@ -124,8 +123,8 @@ std::string_view NextToken(std::string_view& Rest)
 
 } // namespace
 
-TGraphics::TGraphics(QImage& Layer, TSerialLink& Link, const TPasteState& Paste)
-    : Layer(Layer), Link(Link), Paste(Paste)
+TGraphics::TGraphics(QImage& Layer, TTerminalHost& Host)
+    : Layer(Layer), Host(Host)
 {
 }
 
@@ -150,7 +149,7 @@ TShortBytes TGraphics::GfxInterpret(uint8_t Ch)
         return RejectCommand();
 
     Visible = true;
-    WriteDiagLine(Link, DiagOut, "PASS: <DLE>", GfxBuffer.View().substr(1, GfxBuffer.Length() - 2));
+    WriteDiagLine(Host, DiagOut, "PASS: <DLE>", GfxBuffer.View().substr(1, GfxBuffer.Length() - 2));
     GfxBuffer.Clear();
     InGfxCommand = false;
     SwallowLF = true;
@@ -223,18 +222,15 @@ bool TGraphics::ExecuteCommand()
 
 void TGraphics::SendSizeReply()
 {
-    // No replies during a paste or while offline; a refused reply is dropped.
-    if (Paste.Pos != 0 || Link.ConnState.load(std::memory_order_acquire) != kConnOpen)
-        return;
     char reply[32];
     const int n = std::snprintf(reply, sizeof reply, "%d, %d\r", Layer.width(), Layer.height());
-    Link.TxQueueStr(TShortBytes(std::string_view(reply, static_cast<size_t>(n))));
+    Host.SendReply(std::string_view(reply, static_cast<size_t>(n)));
 }
 
 TShortBytes TGraphics::RejectCommand()
 {
     // The line leaves out the DLE and the last byte (the CR when there is one).
-    WriteDiagLine(Link, DiagOut, "FAIL: <DLE>", GfxBuffer.View().substr(1, GfxBuffer.Length() - 2));
+    WriteDiagLine(Host, DiagOut, "FAIL: <DLE>", GfxBuffer.View().substr(1, GfxBuffer.Length() - 2));
     const TShortBytes whole = GfxBuffer;
     GfxBuffer.Clear();
     InGfxCommand = false;

@@ -1,6 +1,5 @@
 #include "terminal/terminal.h"
 
-#include "serial/serial_link.h"
 #include "terminal/glyph_cache.h"
 
 #include <QFontMetrics>
@@ -26,8 +25,8 @@ QSize CellSizeOf(const QFont& Font)
     return {metrics.horizontalAdvance(QLatin1Char('#')), metrics.height()};
 }
 
-TTerminal::TTerminal(TSerialLink& Link, TPasteState& Paste)
-    : Link(Link), Paste(Paste), Gfx(Image2, Link, Paste), Glyphs(std::make_unique<TGlyphCache>())
+TTerminal::TTerminal(TTerminalHost& Host)
+    : Host(Host), Gfx(Image2, Host), Glyphs(std::make_unique<TGlyphCache>())
 {
     DamageMin.fill(kScreenCols + 1);
     DamageMax.fill(0);

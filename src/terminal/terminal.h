@@ -5,11 +5,11 @@
 // shows Image1, then Image2 over it (black transparent).
 
 #include "common/palette.h"
-#include "common/paste_state.h"
 #include "common/screen_size.h"
 #include "common/short_bytes.h"
 #include "common/tick.h"
 #include "terminal/graphics.h"
+#include "terminal/terminal_host.h"
 #include "terminal/vt_interpreter.h"
 
 #include <QFont>
@@ -28,7 +28,6 @@
 #include <string_view>
 #include <vector>
 
-class TSerialLink;
 class TGlyphCache;
 
 // TTextAttr.TextStyle bits.
@@ -64,11 +63,11 @@ struct TTextAttr {
 
 class TTerminal {
 public:
-    // Link: replies are queued with TxQueueStr, the reset pauses the worker
-    // and discards the rings. Paste: no replies while a paste runs; the full
-    // reset cancels it. Needs a QGuiApplication (fonts); starts with
-    // "Monospace" at 16 pixels until the window sets the user's font.
-    TTerminal(TSerialLink& Link, TPasteState& Paste);
+    // Host: where replies go, whether diagnostics lines are written, and
+    // what the full reset drops outside the engine. Needs a QGuiApplication
+    // (fonts); starts with "Monospace" at 16 pixels until the window sets
+    // the user's font.
+    explicit TTerminal(TTerminalHost& Host);
     ~TTerminal();
     TTerminal(const TTerminal&) = delete;
     TTerminal& operator=(const TTerminal&) = delete;
@@ -160,10 +159,15 @@ public:
     // The monotonic clock's reading for the byte being fed, when the feeder
     // already has one (the receive pump reads the clock for its budget
     // before every byte but plain text): an executed escape sequence stamps
-    // Link.LastEscTick with it instead of reading the clock again, which is
+    // LastEscTick with it instead of reading the clock again, which is
     // a noticeable share of the work on colourful text. 0: the interpreter reads the
     // clock itself. Feeders that set it clear it when they are done.
     TTick FedTick = 0;
+    // The last executed escape sequence (and whatever else the program
+    // stamps here: a port opened, a paste begun). The paste feeder keeps to
+    // one byte at a time for a while after it, and the status line shows
+    // its age.
+    TTick LastEscTick = 0;
 
     // --- reset: Keep = 0 full, any other value light
     void ResetTerminal(int32_t Keep);
@@ -205,8 +209,7 @@ public:
     QImage Image1; // text layer, opaque
     QImage Image2; // graphics layer, black transparent
 
-    TSerialLink& Link;
-    TPasteState& Paste;
+    TTerminalHost& Host;
     TVtInterpreter Vt{*this};
     TGraphics Gfx;
 

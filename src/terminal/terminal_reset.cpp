@@ -1,24 +1,14 @@
 #include "terminal/terminal.h"
 
-#include "serial/serial_link.h"
-
 void TTerminal::ResetTerminal(int32_t Keep)
 {
     if (Keep == 0) {
         if (Logging)
             StopLogging();
 
-        // With the worker idle, nothing received before the reset is shown
-        // and nothing queued before it is sent. The transmit ring is emptied
-        // by its consumer even when the worker answered the handshake: moving
-        // Head back from this side could race a write still under way and
-        // would lose bytes queued after the reset.
-        Link.SerialPause.store(true);
-        Link.PassHandshake();
-        Link.DiscardRx();
-        Link.RequestTxDiscard();
-        Link.SerialPause.store(false);
-        Paste.Cancel();
+        // Nothing received before the reset is shown and nothing queued
+        // before it is sent; a paste ends.
+        Host.DiscardForReset();
 
         Attr.DimAttr = false;
         Attr.ReverseAttr = false;

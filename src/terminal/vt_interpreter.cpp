@@ -1,7 +1,6 @@
 #include "terminal/vt_interpreter.h"
 
 #include "common/tick.h"
-#include "serial/serial_link.h"
 #include "terminal/diag_line.h"
 #include "terminal/terminal.h"
 
@@ -117,15 +116,15 @@ int32_t TVtInterpreter::EscParamCount(const TShortBytes& Params)
 
 void TVtInterpreter::EscAccept()
 {
-    WriteDiagLine(Term.Link, Term.DiagOut, "PASS: <ESC>", EscBuffer.View().substr(1));
+    WriteDiagLine(Term.Host, Term.DiagOut, "PASS: <ESC>", EscBuffer.View().substr(1));
     EscBuffer.Clear();
     InEscape = false;
-    Term.Link.LastEscTick = Term.FedTick != 0 ? Term.FedTick : NowTick();
+    Term.LastEscTick = Term.FedTick != 0 ? Term.FedTick : NowTick();
 }
 
 void TVtInterpreter::EscReject()
 {
-    WriteDiagLine(Term.Link, Term.DiagOut, "FAIL: <ESC>", EscBuffer.View().substr(1));
+    WriteDiagLine(Term.Host, Term.DiagOut, "FAIL: <ESC>", EscBuffer.View().substr(1));
     Handed = EscBuffer;
     EscBuffer.Clear();
     InEscape = false;
@@ -416,11 +415,7 @@ bool TVtInterpreter::SetMode(std::string_view Mode, bool Set)
 
 void TVtInterpreter::ReportCursorPosition()
 {
-    // No reply may interleave with pasted bytes, and none is queued for a
-    // closed port.
-    if (Term.Paste.Pos != 0 || Term.Link.ConnState.load(std::memory_order_acquire) != kConnOpen)
-        return;
     const std::string reply =
         "\x1b[" + std::to_string(Term.Cursor.CurRow) + ";" + std::to_string(Term.Cursor.CurCol) + "R";
-    Term.Link.TxQueueStr(TShortBytes(reply));
+    Term.Host.SendReply(reply);
 }

@@ -47,7 +47,7 @@ bool StartPasteFile(TPasteState& State, const std::string& Path)
     return StartPaste(State, TextAsLines(raw));
 }
 
-TPasteLink PasteLinkOf(TSerialLink& Link)
+TPasteLink PasteLinkOf(TSerialLink& Link, TTick& LastEscTick)
 {
     return TPasteLink{
         [&Link](const TShortBytes& S) { return Link.TxQueueStr(S); },
@@ -55,7 +55,7 @@ TPasteLink PasteLinkOf(TSerialLink& Link)
         [&Link] { return Link.ConnBaud; },
         Link.PasteLines,
         Link.LastRxTick,
-        Link.LastEscTick,
+        LastEscTick,
     };
 }
 

@@ -35,12 +35,12 @@ struct TPasteLink {
     // lowers it for every LF received.
     std::atomic<int32_t>& PasteLines;
     const std::atomic<TTick>& LastRxTick;
-    // Stamped by the VT interpreter for every executed escape sequence; the
-    // feeder stamps it when a paste begins.
+    // The terminal's: stamped by the VT interpreter for every executed
+    // escape sequence; the feeder stamps it when a paste begins.
     TTick& LastEscTick;
 };
 
-TPasteLink PasteLinkOf(TSerialLink& Link);
+TPasteLink PasteLinkOf(TSerialLink& Link, TTick& LastEscTick);
 
 class TPasteFeeder {
 public:

@@ -118,7 +118,7 @@ void CentreOnScreen(QWidget& Window)
 
 TForm1::TForm1(const TForm1Options& Options)
     : Link(Errors, ProcessEventsFor),
-      Term(Link, PasteState),
+      Term(TermLink),
       ModifierKeys(std::make_unique<TModifierKeys>())
 {
     FormCreate(Options);
@@ -402,7 +402,7 @@ void TForm1::ApplicationPropertiesActivate()
         const TTick t = NowTick();
         Link.LastRxTick = t;
         Link.LastTxTick = t;
-        Link.LastEscTick = t;
+        Term.LastEscTick = t;
         Link.ConnTick = t;
         PasteFeeder.PasteStartTick = PasteFeeder.PasteLastSendTick = PasteFeeder.PasteCRTick = t;
         Link.SerialHeartbeat = t;
@@ -657,7 +657,7 @@ void TForm1::ReceivePump(TTick TickStart)
 {
     if (Link.Hold || XModemReceiveSeen || XModemSendSeen)
         return;
-    PumpReceived(Link, Term, PasteState, TickStart, kPumpBudgetMs, [this](uint8_t B) {
+    PumpReceived(Link, Term, TickStart, kPumpBudgetMs, [this](uint8_t B) {
         if (Keys.XModemWatchMs == 0)
             return false;
         XModemPending = XModemWatchByte(B, XModemWatchText, XModemReceiveSeen, XModemSendSeen);
@@ -721,7 +721,7 @@ void TForm1::UpdateStatusLine()
     }
     if (StatusKeyChanged(6, {PasteState.Pos, PasteState.Len, 0, 0}) &&
         SetCaption(Label7, PasteCounterText(PasteState.Pos, PasteState.Len)))
-        SetLabelColor(Label7, PasteCounterColour(ElapsedMs(Link.LastEscTick)));
+        SetLabelColor(Label7, PasteCounterColour(ElapsedMs(Term.LastEscTick)));
     {
         std::optional<uint32_t> bits;
         if (connState == kConnOpen) {

@@ -13,6 +13,7 @@
 #include "terminal/terminal.h"
 #include "transfer/paste_feeder.h"
 #include "window/config_file.h"
+#include "window/terminal_link.h"
 #include "window/transfer_dialogs.h"
 
 #include <QImage>
@@ -101,6 +102,7 @@ public:
     TErrorMailbox Errors;
     TPasteState PasteState;
     TSerialLink Link;
+    TTerminalLink TermLink{Link, PasteState}; // the engine's replies, diagnostics and reset
     TTerminal Term;
     std::atomic<int32_t> BellVolume{50};
 
@@ -277,7 +279,7 @@ public:
     // --- transfers (transfer_tick.cpp, paste_commands.cpp)
     // The paced paste; its ticks also give the information box the last
     // paste's duration.
-    TPasteFeeder PasteFeeder{PasteState, PasteLinkOf(Link)};
+    TPasteFeeder PasteFeeder{PasteState, PasteLinkOf(Link, Term.LastEscTick)};
     // An XModem transfer runs inside Timer3Timer; the window must not go
     // away under it.
     bool XModemRunning = false;

@@ -178,8 +178,12 @@ void TForm1::MenuItem1AClick(QObject* Sender)
     }
     const TOpenPortArgs args = OpenPortArgs(DialogSettings.Format);
     Link.OpenPort(DialogSettings.Port, DialogSettings.Baud, args.DataBits, args.Parity, args.StopBits);
-    if (Link.ConnState.load(std::memory_order_acquire) == kConnOpen)
+    // A new connection counts as a fresh escape sequence: a paste begun
+    // right away goes one byte at a time at first.
+    if (Link.ConnState.load(std::memory_order_acquire) == kConnOpen) {
         QuickReconnectSpent = false;
+        Term.LastEscTick = Link.ConnTick;
+    }
 }
 
 void TForm1::MenuItem1BClick(QObject*)

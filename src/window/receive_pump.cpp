@@ -1,7 +1,5 @@
 #include "window/receive_pump.h"
 
-#include "common/paste_state.h"
-#include "common/short_bytes.h"
 #include "serial/serial_link.h"
 #include "terminal/terminal.h"
 
@@ -17,7 +15,7 @@ constexpr int32_t kPlainRun = 32;
 
 } // namespace
 
-int32_t PumpReceived(TSerialLink& Link, TTerminal& Term, const TPasteState& Paste, TTick TickStart,
+int32_t PumpReceived(TSerialLink& Link, TTerminal& Term, TTick TickStart,
                      int64_t BudgetMs, const std::function<bool(uint8_t)>& AfterByte, const TClock& Clock)
 {
     TRxRing& ring = Link.RxRing;
@@ -58,8 +56,7 @@ int32_t PumpReceived(TSerialLink& Link, TTerminal& Term, const TPasteState& Past
         ring.Tail.store(TRxRing::Next(tail), std::memory_order_release);
         ++taken;
         if (b == kEnq) {
-            if (!Paste.Running() && Link.ConnState.load(std::memory_order_acquire) == kConnOpen)
-                Link.TxQueueStr(TShortBytes(std::string_view(kAck, 1)));
+            Term.Host.SendReply(std::string_view(kAck, 1));
         } else {
             if (realClock)
                 Term.FedTick = now;

@@ -11,7 +11,6 @@
 
 class TSerialLink;
 class TTerminal;
-struct TPasteState;
 
 // Milliseconds of one tick the pump may use, counted from the tick's start,
 // so the earlier steps of the tick are part of it.
@@ -20,11 +19,11 @@ inline constexpr int64_t kPumpBudgetMs = 30;
 // Takes bytes from Link.RxRing while ElapsedMs(TickStart) < BudgetMs and the
 // ring holds any: the budget is tested before the ring, so a budget used up
 // on arrival takes nothing, and a byte once taken is always finished.
-// ENQ is answered with ACK while the port is open and no paste runs, and
-// never reaches the terminal; every other byte goes through Term.Feed.
+// ENQ is answered with ACK, a reply like the terminal's own (so sent only
+// while the port is open and no paste runs), and never reaches the terminal; every other byte goes through Term.Feed.
 // AfterByte, when given, sees every taken byte once it was handled and ends
 // the pump by returning true. Returns the number of bytes taken.
-int32_t PumpReceived(TSerialLink& Link, TTerminal& Term, const TPasteState& Paste, TTick TickStart,
+int32_t PumpReceived(TSerialLink& Link, TTerminal& Term, TTick TickStart,
                      int64_t BudgetMs = kPumpBudgetMs, const std::function<bool(uint8_t)>& AfterByte = {},
                      const TClock& Clock = TClock::Real());
 

@@ -1,12 +1,10 @@
 #pragma once
-// A whole terminal engine on the offscreen platform with a serial link that
-// is never opened: feed bytes, look at the text copy, pixels, replies and
+// A whole terminal engine on the offscreen platform with a host that
+// records: feed bytes, look at the text copy, pixels, replies and
 // diagnostics.
 
 #include "qt_test_app.h"
-#include "common/error_mailbox.h"
-#include "common/paste_state.h"
-#include "serial/serial_link.h"
+#include "support/recording_host.h"
 #include "terminal/terminal.h"
 
 #include <QGuiApplication>
@@ -24,7 +22,7 @@
 using TTextShadowCopy = decltype(TTerminal::TextShadow);
 
 struct TTermRig {
-    TTermRig() : Link(Errors), Term(Link, Paste)
+    TTermRig()
     {
         Term.ShowMessage = [this](const std::string& Text) { Messages.push_back(Text); };
         Diag = open_memstream(&DiagText, &DiagSize);
@@ -148,27 +146,13 @@ struct TTermRig {
         return std::string(DiagText, DiagSize);
     }
 
-    // Bytes queued for the device, as its consumer would take them.
-    std::string Sent()
-    {
-        Link.ApplyTxDiscard();
-        std::string bytes;
-        for (int32_t i = Link.TxRing.Tail.load(); i != Link.TxRing.Head.load(); i = TTxRing::Next(i))
-            bytes += static_cast<char>(Link.TxRing.Data[i]);
-        return bytes;
-    }
+    // The replies handed to the host so far.
+    std::string Sent() const { return Host.Replies; }
+    // Forgets them, as a worker sending them would.
+    void Drain() { Host.Replies.clear(); }
 
-    // Takes everything queued, as the serial worker would.
-    void Drain()
-    {
-        Link.ApplyTxDiscard();
-        Link.TxRing.Tail.store(Link.TxRing.Head.load());
-    }
-
-    TErrorMailbox Errors;
-    TSerialLink Link;
-    TPasteState Paste;
-    TTerminal Term;
+    TRecordingHost Host;
+    TTerminal Term{Host};
     std::vector<std::string> Messages;
 
 private:

@@ -110,9 +110,8 @@ void Play(TTermRig& R, const std::string& Bytes, std::mt19937& Rng)
 struct TFuzzRig : TTermRig {
     TFuzzRig()
     {
-        Link.ConnState.store(kConnOpen); // replies are queued too
         Term.SetDiagOut(Null);
-        Link.DiagMode.store(2);
+        Host.DiagLines = true;
     }
     ~TFuzzRig() { std::fclose(Null); }
     std::FILE* Null = std::fopen("/dev/null", "w");

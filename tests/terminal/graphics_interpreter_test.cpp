@@ -79,7 +79,7 @@ TEST_P(GfxRejects, ComeBackWholeWithFailLine)
 {
     const TRejectCase& c = GetParam();
     TGfxRig rig;
-    rig.Link->DiagMode = 2;
+    rig.Host.DiagLines = true;
     EXPECT_EQ(rig.Command(c.Text), DLE + c.Text + "\r");
     EXPECT_EQ(rig.DiagText(), "FAIL: <DLE>" + c.Text + "\n");
     EXPECT_EQ(rig.Count(kBlack), 640 * 384);
@@ -172,13 +172,13 @@ TEST(GfxInterpret, LineFeedsAfterAnExecutedCommandAreDropped)
 TEST(GfxInterpret, DiagnosticsShowTheCommandAsReceived)
 {
     TGfxRig rig;
-    rig.Link->DiagMode = 2;
+    rig.Host.DiagLines = true;
     rig.Feed(DLE + "PLOT 1" + DLE + "2\r");
     rig.Command("?");
     rig.Command("x");
     EXPECT_EQ(rig.DiagText(), "PASS: <DLE>PLOT 1\x10" "2\nPASS: <DLE>?\nFAIL: <DLE>x\n");
     const std::string before = rig.DiagText();
-    rig.Link->DiagMode = 1;
+    rig.Host.DiagLines = false;
     rig.Command("P 2 2");
     rig.Command("x");
     EXPECT_EQ(rig.DiagText(), before);
@@ -187,7 +187,7 @@ TEST(GfxInterpret, DiagnosticsShowTheCommandAsReceived)
 TEST(GfxInterpret, The251stByteRejectsAtOnce)
 {
     TGfxRig rig;
-    rig.Link->DiagMode = 2;
+    rig.Host.DiagLines = true;
     const std::string body(249, 'A');
     EXPECT_EQ(rig.Feed(DLE + body), "");
     EXPECT_EQ(rig.Feed("B"), DLE + body + "B");
@@ -228,23 +228,20 @@ TEST(GfxInterpret, InkAndScrollReachThePrimitives)
     EXPECT_EQ(rig.Count(kBlack), 640 * 384);
 }
 
+// Whether a reply may go out (online, no paste) is the host's to decide.
 struct TReplyCase {
     const char* Name;
-    bool Online;
-    bool Pasting;
     int W, H;
     std::string Sent;
 };
 
 class GfxSizeReply : public testing::TestWithParam<TReplyCase> {};
 
-TEST_P(GfxSizeReply, SentOnlyOnlineWithoutPaste)
+TEST_P(GfxSizeReply, IsTheLayersSize)
 {
     const TReplyCase& c = GetParam();
     TGfxRig rig(c.W, c.H);
-    rig.Link->ConnState = c.Online ? kConnOpen : kConnClosed;
-    rig.Paste.Pos = c.Pasting ? 1 : 0;
-    rig.Link->DiagMode = 2;
+    rig.Host.DiagLines = true;
     EXPECT_EQ(rig.Feed(DLE + "?\r\n"), "");
     EXPECT_EQ(rig.Sent(), c.Sent);
     EXPECT_TRUE(rig.Gfx.Visible);
@@ -253,10 +250,8 @@ TEST_P(GfxSizeReply, SentOnlyOnlineWithoutPaste)
 
 INSTANTIATE_TEST_SUITE_P(
     States, GfxSizeReply,
-    testing::Values(TReplyCase{"Online", true, false, 640, 384, "640, 384\r"},
-                    TReplyCase{"OnlineOtherCell", true, false, 720, 456, "720, 456\r"},
-                    TReplyCase{"Offline", false, false, 640, 384, ""},
-                    TReplyCase{"Pasting", true, true, 640, 384, ""}),
+    testing::Values(TReplyCase{"DefaultCell", 640, 384, "640, 384\r"},
+                    TReplyCase{"OtherCell", 720, 456, "720, 456\r"}),
     [](const testing::TestParamInfo<TReplyCase>& i) { return std::string(i.param.Name); });
 
 // Device numbers at the limits of the 32-bit range must not make any command

@@ -1,16 +1,13 @@
 #pragma once
-// A graphics layer with its interpreter and a serial link that is never
-// opened: enough to feed device bytes and look at pixels and replies.
+// A graphics layer with its interpreter and a host that records: enough to
+// feed device bytes and look at pixels and replies.
 
-#include "common/error_mailbox.h"
-#include "common/paste_state.h"
-#include "serial/serial_link.h"
+#include "support/recording_host.h"
 #include "terminal/graphics.h"
 
 #include <QImage>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,9 +18,7 @@ constexpr uint32_t kBlack = 0x00000000u; // transparent
 
 struct TGfxRig {
     explicit TGfxRig(int W = 640, int H = 384)
-        : Layer(W, H, QImage::Format_ARGB32_Premultiplied),
-          Link(std::make_unique<TSerialLink>(Errors)),
-          Gfx(Layer, *Link, Paste)
+        : Layer(W, H, QImage::Format_ARGB32_Premultiplied), Gfx(Layer, Host)
     {
         Layer.fill(0);
         Gfx.DiagOut = Diag;
@@ -51,14 +46,8 @@ struct TGfxRig {
             text += static_cast<char>(c);
         return text;
     }
-    // Bytes queued for the device.
-    std::string Sent() const
-    {
-        std::string bytes;
-        for (int32_t i = Link->TxRing.Tail.load(); i != Link->TxRing.Head.load(); i = TTxRing::Next(i))
-            bytes += static_cast<char>(Link->TxRing.Data[i]);
-        return bytes;
-    }
+    // The replies handed to the host.
+    std::string Sent() const { return Host.Replies; }
 
     // The stored value, not QImage's unpremultiplied reading of it; outside
     // the layer black.
@@ -89,9 +78,7 @@ struct TGfxRig {
     }
 
     QImage Layer;
-    TErrorMailbox Errors;
-    std::unique_ptr<TSerialLink> Link;
-    TPasteState Paste;
+    TRecordingHost Host;
     TGraphics Gfx;
     std::FILE* Diag = std::tmpfile();
 };

@@ -1,17 +1,8 @@
-// The terminal reset, full and light: what each clears, keeps and discards.
-// Most cases run without a serial worker, so a full reset waits out the
-// 300 ms handshake; the last ones run it against a real worker on a
-// pseudo-terminal, answering the handshake and stuck past it.
+// The terminal reset, full and light: what each clears and keeps, and
+// that only the full one asks the host to discard what is outside the
+// engine (the window's link: tests/window/terminal_link_test.cpp).
 
 #include "support/terminal_rig.h"
-
-#include "serial/pty_device.h"
-#include "serial/serial_worker.h"
-
-#include <fcntl.h>
-#include <termios.h>
-
-#include <memory>
 
 namespace {
 
@@ -25,9 +16,6 @@ void Dirty(TTermRig& R)
     R.Term.Gfx.GfxClear(0, 0, 50, 50);
     R.Feed("\x10PLOT 3 3\r");
     R.Term.Gfx.PenX = 17;
-    R.Paste.Buf = "pasted";
-    R.Paste.Len = 6;
-    R.Paste.Pos = 2;
     R.Term.DefaultFg = 2;
     R.Term.DimMode = 2;
     R.Term.Palette[4] = 0x123456;
@@ -56,9 +44,7 @@ TEST(TerminalReset, FullResetRestoresDefaultsAndClearsBothLayers)
     EXPECT_EQ(r.Term.Gfx.PenWidth, 1);
     EXPECT_EQ(r.Term.Gfx.PenX, 17); // the pen position is kept
     EXPECT_FALSE(r.Term.Gfx.Visible);
-    EXPECT_FALSE(r.Paste.Running());
-    EXPECT_TRUE(r.Paste.Buf.empty());
-    EXPECT_EQ(r.Paste.Len, 0);
+    EXPECT_EQ(r.Host.Discards, 1);
     // Settings are not the reset's business.
     EXPECT_EQ(r.Term.DefaultFg, 2);
     EXPECT_EQ(r.Term.DimMode, 2);
@@ -96,7 +82,7 @@ TEST(TerminalReset, LightResetKeepsAttributesModesAndRegion)
     EXPECT_EQ(r.Term.Cursor.ScrollBottom, 20);
     EXPECT_EQ(r.Term.Gfx.PenColor, 0x00FF00);
     EXPECT_EQ(r.Term.Gfx.PenWidth, 9);
-    EXPECT_TRUE(r.Paste.Running());
+    EXPECT_EQ(r.Host.Discards, 0);
     EXPECT_EQ(r.Term.Cursor.CurCol, 1);
     EXPECT_EQ(r.Term.Cursor.CurRow, 1);
     EXPECT_FALSE(r.Term.Gfx.Visible);
@@ -127,39 +113,6 @@ TEST(TerminalReset, FullResetStopsLoggingLightResetDoesNot)
     }
 }
 
-// Bytes received before a full reset are never shown; bytes queued for the
-// device before it are never sent, and bytes queued after it are all sent,
-// also when the worker never answered the handshake.
-TEST(TerminalReset, FullResetDiscardsBothRingsFromTheirConsumers)
-{
-    TTermRig r;
-    auto& rx = r.Link.RxRing;
-    for (char c : std::string("stale")) {
-        rx.Data[rx.Head.load()] = static_cast<uint8_t>(c);
-        rx.Head.store(TRxRing::Next(rx.Head.load()));
-    }
-    ASSERT_TRUE(r.Link.TxQueueStr("old"));
-    const int32_t txTail = r.Link.TxRing.Tail.load();
-    r.Term.ResetTerminal(0);
-    EXPECT_TRUE(rx.IsEmpty());
-    EXPECT_FALSE(r.Link.SerialPause.load());
-    // The producer's index is left alone; the consumer drops the bytes.
-    EXPECT_EQ(r.Link.TxRing.Tail.load(), txTail);
-    ASSERT_TRUE(r.Link.TxQueueStr("new"));
-    EXPECT_EQ(r.Sent(), "new");
-}
-
-TEST(TerminalReset, LightResetKeepsTheRings)
-{
-    TTermRig r;
-    ASSERT_TRUE(r.Link.TxQueueStr("keep"));
-    auto& rx = r.Link.RxRing;
-    rx.Head.store(3);
-    r.Term.ResetTerminal(1);
-    EXPECT_EQ(rx.Waiting(), 3);
-    EXPECT_EQ(r.Sent(), "keep");
-}
-
 TEST(TerminalReset, SequencesBeingCollectedSurviveBothResets)
 {
     for (const int keep : {0, 1}) {
@@ -177,125 +130,6 @@ TEST(TerminalReset, SequencesBeingCollectedSurviveBothResets)
         EXPECT_EQ(r.Trimmed(1), "") << keep;
         EXPECT_EQ(r.Trimmed(5), "") << keep;
     }
-}
-
-// A real serial worker on a pseudo-terminal; the device's bytes reach the
-// screen through the receive road, as the main loop's pump takes them. The
-// receive dump goes to a pipe that a test can fill, which holds the worker up
-// inside a pass with the chunk it just read in hand.
-class TerminalResetLive : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Device.Ok());
-        ASSERT_EQ(pipe2(DumpPipe, O_CLOEXEC), 0);
-        fcntl(DumpPipe[0], F_SETFL, O_NONBLOCK);
-        Worker = std::make_unique<TSerialThread>(Rig.Link, DumpPipe[1]);
-        ASSERT_TRUE(Worker->Started());
-        Rig.Link.OpenPort(Device.SlavePath, 115200, 8, 0, 1);
-        ASSERT_EQ(Rig.Link.ConnState.load(), kConnOpen);
-    }
-    void TearDown() override
-    {
-        Rig.Link.DiagMode.store(0);
-        DrainDump();  // a worker held up in the dump must come free to stop
-        Rig.Link.ClosePort();
-        Worker.reset();
-        for (int fd : DumpPipe)
-            if (fd >= 0)
-                close(fd);
-    }
-
-    // Fills the dump pipe so the worker's next dump blocks.
-    void FillDump()
-    {
-        fcntl(DumpPipe[1], F_SETFL, O_NONBLOCK);
-        const std::string block(4096, 'x');
-        while (write(DumpPipe[1], block.data(), block.size()) > 0) {
-        }
-        fcntl(DumpPipe[1], F_SETFL, 0);
-    }
-    void DrainDump()
-    {
-        char buf[4096];
-        while (read(DumpPipe[0], buf, sizeof buf) > 0) {
-        }
-    }
-    // Shows every byte waiting in the receive ring.
-    void Pump()
-    {
-        DrainDump();
-        uint8_t b = 0;
-        while (Rig.Link.GetRxByte(b, 0))
-            Rig.Term.Feed(b);
-    }
-    // Pumps until row 1 of the screen reads Text.
-    bool ShowsOnRow1(const std::string& Text)
-    {
-        return WaitUntil([&] {
-            Pump();
-            return Rig.Trimmed(1) == Text;
-        });
-    }
-
-    TTermRig Rig;
-    TPtyDevice Device;
-    int DumpPipe[2] = {-1, -1};
-    std::unique_ptr<TSerialThread> Worker;  // last: stops before the link goes
-};
-
-TEST_F(TerminalResetLive, WorkerAnswersTheHandshakeAndBothRingsAreEmptied)
-{
-    TSerialLink& link = Rig.Link;
-    // The device takes nothing for now, so what is queued stays queued.
-    ASSERT_TRUE(link.WithPort([](int Fd) { tcflow(Fd, TCOOFF); }));
-    ASSERT_TRUE(link.TxQueueStr("old"));
-    ASSERT_TRUE(Device.Send("stale"));
-    ASSERT_TRUE(WaitUntil([&] { return link.RxRing.Waiting() == 5; }));
-
-    const TTick start = NowTick();
-    Rig.Term.ResetTerminal(0);
-    const int64_t took = ElapsedMs(start);
-    EXPECT_EQ(link.SerialPassCountdown.load(), 0) << "the handshake completed, after " << took << " ms";
-    // The end of the running pass and two 20 ms pause sleeps.
-    EXPECT_GE(took, 35);
-    EXPECT_FALSE(link.SerialPause.load());
-    EXPECT_TRUE(link.RxRing.IsEmpty());
-
-    ASSERT_TRUE(link.WithPort([](int Fd) { tcflow(Fd, TCOON); }));
-    ASSERT_TRUE(link.TxQueueStr("new"));
-    EXPECT_EQ(Device.Receive(3), "new");
-    EXPECT_EQ(Device.Receive(1, 100), "");
-    ASSERT_TRUE(Device.Send("fresh"));
-    EXPECT_TRUE(ShowsOnRow1("fresh")) << Rig.Trimmed(1);
-}
-
-TEST_F(TerminalResetLive, StuckWorkerLetsNothingFromBeforeTheResetThrough)
-{
-    TSerialLink& link = Rig.Link;
-    // The worker reads the device's chunk and then hangs in its dump.
-    FillDump();
-    link.DiagMode.store(1);
-    link.LastRxTick.store(0);
-    ASSERT_TRUE(Device.Send("stale"));
-    ASSERT_TRUE(WaitUntil([&] { return link.LastRxTick.load() != 0; }));
-    ASSERT_TRUE(link.TxQueueStr("old"));
-
-    const TTick start = NowTick();
-    Rig.Term.ResetTerminal(0);
-    const int64_t took = ElapsedMs(start);
-    EXPECT_GT(took, 300);
-    EXPECT_LT(took, 1000);
-    EXPECT_FALSE(link.SerialPause.load());
-
-    // The worker comes free and finishes its pass with the chunk it held.
-    link.DiagMode.store(0);
-    DrainDump();
-    ASSERT_TRUE(Device.Send("fresh"));
-    EXPECT_TRUE(ShowsOnRow1("fresh")) << Rig.Trimmed(1);
-    EXPECT_EQ(Device.Receive(1, 100), "") << "bytes queued before the reset are never sent";
-    ASSERT_TRUE(link.TxQueueStr("new"));
-    EXPECT_EQ(Device.Receive(3), "new");
 }
 
 } // namespace

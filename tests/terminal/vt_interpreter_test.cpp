@@ -105,7 +105,7 @@ TEST(VtFilter, HandsBackPlainBytesAndRejectedSequencesWhole)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TTermRig t;
-        t.Link.DiagMode = 2;
+        t.Host.DiagLines = true;
         t.Region(5, 20);
         t.Goto(3, 2); // outside the region for the L case
         EXPECT_EQ(Visible(t.Interpret(c.In)), Visible(c.Out));
@@ -114,39 +114,36 @@ TEST(VtFilter, HandsBackPlainBytesAndRejectedSequencesWhole)
     }
 }
 
-TEST(VtFilter, PrintsNothingOutsideDiagnosticsModeTwo)
+TEST(VtFilter, PrintsNothingWhileDiagnosticsLinesAreOff)
 {
-    for (int32_t mode : {0, 1}) {
-        TTermRig t;
-        t.Link.DiagMode = mode;
-        t.Interpret(kCsi + "1;1H" + kEsc + "x");
-        EXPECT_EQ(t.DiagLines(), "");
-    }
+    TTermRig t;
+    t.Interpret(kCsi + "1;1H" + kEsc + "x");
+    EXPECT_EQ(t.DiagLines(), "");
 }
 
 TEST(VtFilter, StampsLastEscTickOnlyWhenASequenceIsExecuted)
 {
     TTermRig t;
-    t.Link.LastEscTick = 0;
+    t.Term.LastEscTick = 0;
     t.Interpret(kEsc + "x");
-    EXPECT_EQ(t.Link.LastEscTick, 0u);
+    EXPECT_EQ(t.Term.LastEscTick, 0u);
     // Without a reading from the feeder the interpreter reads the clock.
     const TTick before = NowTick();
     t.Interpret(kCsi + "H");
-    EXPECT_GE(t.Link.LastEscTick, before);
-    EXPECT_LE(t.Link.LastEscTick, NowTick());
+    EXPECT_GE(t.Term.LastEscTick, before);
+    EXPECT_LE(t.Term.LastEscTick, NowTick());
     // With one, the stamp is that reading, on every road a byte can take.
     t.Term.FedTick = 12345;
     t.Interpret(kCsi + "1m");
-    EXPECT_EQ(t.Link.LastEscTick, 12345u);
+    EXPECT_EQ(t.Term.LastEscTick, 12345u);
     t.Term.FedTick = 23456;
     for (uint8_t b : kCsi + "2;3H")
         t.Term.Feed(b);
-    EXPECT_EQ(t.Link.LastEscTick, 23456u);
+    EXPECT_EQ(t.Term.LastEscTick, 23456u);
     t.Term.FedTick = 34567;
     for (uint8_t b : kEsc + "x")
         t.Term.Feed(b);
-    EXPECT_EQ(t.Link.LastEscTick, 23456u) << "a rejected sequence stamps nothing";
+    EXPECT_EQ(t.Term.LastEscTick, 23456u) << "a rejected sequence stamps nothing";
     t.Term.FedTick = 0;
 }
 
@@ -410,26 +407,21 @@ TEST(VtModes, SwitchInsertModeAndCursorVisibility)
 
 // --- cursor-position report
 
-TEST(VtReport, AnswersOnlyOnlineAndOutsideAPaste)
+// Whether the report may go out (online, no paste) is the host's to decide.
+TEST(VtReport, GivesTheCursorCell)
 {
     struct Case {
         const char* Name;
-        int32_t Conn;
-        int32_t PastePos;
         int32_t Col;
         std::string Sent;
     };
     const Case cases[] = {
-        {"online", kConnOpen, 0, 7, "\x1b[3;7R"},
-        {"online, wrap pending", kConnOpen, 0, 81, "\x1b[3;81R"},
-        {"offline", kConnClosed, 0, 7, ""},
-        {"during a paste", kConnOpen, 5, 7, ""},
+        {"in the row", 7, "\x1b[3;7R"},
+        {"wrap pending", 81, "\x1b[3;81R"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TTermRig t;
-        t.Link.ConnState = c.Conn;
-        t.Paste.Pos = c.PastePos;
         t.Goto(c.Col, 3);
         EXPECT_EQ(t.Interpret(kCsi + "6n"), "");
         EXPECT_FALSE(t.Term.Vt.InEscape);
@@ -632,7 +624,6 @@ TEST(VtRoad, SequencesReachTheScreenAsTheyShould)
 TEST(VtRandom, EveryByteComesBackOrBelongsToAnExecutedSequence)
 {
     TTermRig t;
-    t.Link.ConnState = kConnOpen;
     // Mostly well-formed sequences with random parameters, mixed with
     // random bytes that cut into them.
     uint32_t seed = 2024;
@@ -691,8 +682,7 @@ TEST(VtRandom, EveryByteComesBackOrBelongsToAnExecutedSequence)
                   std::end(allowedMouse));
         ASSERT_TRUE(t.Term.Attr.FgIndex >= 0 && t.Term.Attr.FgIndex <= 7);
         ASSERT_TRUE(t.Term.Attr.BgIndex >= 0 && t.Term.Attr.BgIndex <= 7);
-        // No worker drains the ring; a full one would make reports wait.
-        t.Link.TxRing.Tail.store(t.Link.TxRing.Head.load());
+        t.Drain();
     }
 }
 

@@ -60,7 +60,7 @@ bool TReplayRoad::RunDevice(const TReplayOptions& Options, std::string& Error)
     QTimer tick;
     tick.setInterval(kPumpTickMs);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        PumpReceived(Link, Term, Paste, NowTick());
+        PumpReceived(Link, Term, NowTick());
         const int32_t head = Link.TxRing.Head.load(std::memory_order_relaxed);
         for (; seen != head; seen = TTxRing::Next(seen))
             Sent += static_cast<char>(Link.TxRing.Data[seen]);

@@ -14,7 +14,7 @@ constexpr size_t kReadBytes = 250; // the serial worker's largest read
 
 } // namespace
 
-TReplayRoad::TReplayRoad(const TReplayOptions& Options) : Link(Errors), Term(Link, Paste)
+TReplayRoad::TReplayRoad(const TReplayOptions& Options) : Link(Errors)
 {
     if (Options.Online)
         Link.ConnState.store(kConnOpen);
@@ -51,8 +51,7 @@ void TReplayRoad::Pump(std::string_view Bytes)
     for (const char c : Bytes) {
         const auto b = static_cast<uint8_t>(c);
         if (b == kEnq) {
-            if (Link.ConnState.load() == kConnOpen && !Paste.Running())
-                Link.TxQueueStr(TShortBytes("\x06"));
+            Host.SendReply("\x06");
         } else {
             Term.Feed(b);
         }

@@ -8,6 +8,7 @@
 #include "replay_options.h"
 #include "serial/serial_link.h"
 #include "terminal/terminal.h"
+#include "window/terminal_link.h"
 
 #include <string>
 #include <string_view>
@@ -47,7 +48,8 @@ private:
     TErrorMailbox Errors;
     TSerialLink Link;
     TPasteState Paste;
-    TTerminal Term;
+    TTerminalLink Host{Link, Paste};
+    TTerminal Term{Host};
     std::string Sent;
     int32_t DiagMode = 0;
 };

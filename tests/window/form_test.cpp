@@ -347,7 +347,7 @@ TEST(FormActivation, TheFirstActivationStampsEveryTickAndStartsTheTimers)
     const TTick t = f.LastIdleTick;
     EXPECT_GE(t, before);
     EXPECT_LE(t, after);
-    for (TTick stamped : {f.Link.LastRxTick.load(), f.Link.LastTxTick.load(), f.Link.LastEscTick, f.Link.ConnTick,
+    for (TTick stamped : {f.Link.LastRxTick.load(), f.Link.LastTxTick.load(), f.Term.LastEscTick, f.Link.ConnTick,
                           f.Link.SerialHeartbeat.load(), f.Keys.LastKeyTick})
         EXPECT_EQ(stamped, t);
     EXPECT_TRUE(f.Timer1->isActive());
@@ -503,22 +503,22 @@ TEST(MainLoopTick, ASequenceThePumpExecutesIsStampedOnTheRealClock)
 {
     TFormRig rig;
     TForm1& f = *rig.Form;
-    f.Link.LastEscTick = 0;
+    f.Term.LastEscTick = 0;
     const TTick before = NowTick();
     rig.Receive("\x1b[1mX");
     rig.Tick();
-    EXPECT_GE(f.Link.LastEscTick, before);
-    EXPECT_LE(f.Link.LastEscTick, NowTick());
+    EXPECT_GE(f.Term.LastEscTick, before);
+    EXPECT_LE(f.Term.LastEscTick, NowTick());
     EXPECT_EQ(f.Term.FedTick, 0u) << "the pump's reading does not outlive the pump";
     // A pump on another clock leaves the stamp to the real one, which the
     // stamp's readers compare against.
     struct TFrozenClock : TClock {
         TTick Now() const override { return 5; }
     } frozen;
-    f.Link.LastEscTick = 0;
+    f.Term.LastEscTick = 0;
     rig.Receive("\x1b[0mY");
-    EXPECT_EQ(PumpReceived(f.Link, f.Term, f.PasteState, 5, kPumpBudgetMs, {}, frozen), 5);
-    EXPECT_GE(f.Link.LastEscTick, before);
+    EXPECT_EQ(PumpReceived(f.Link, f.Term, 5, kPumpBudgetMs, {}, frozen), 5);
+    EXPECT_GE(f.Term.LastEscTick, before);
     EXPECT_EQ(f.Term.FedTick, 0u);
     EXPECT_EQ(rig.Row(1), "XY");
 }
@@ -550,7 +550,7 @@ TEST(MainLoopTick, ThePumpStopsSoonAfterItsBudget)
             TTick Now() const override { return ++Reads > 2 ? 1000 : 0; }
         } clock;
         rig.Receive(c.Bytes);
-        const int32_t taken = PumpReceived(f.Link, f.Term, f.PasteState, 0, kPumpBudgetMs, {}, clock);
+        const int32_t taken = PumpReceived(f.Link, f.Term, 0, kPumpBudgetMs, {}, clock);
         EXPECT_GE(taken, c.MinTaken) << c.Name;
         EXPECT_LE(taken, c.MaxTaken) << c.Name;
         EXPECT_EQ(f.Link.RxRing.Waiting(), static_cast<int32_t>(c.Bytes.size()) - taken) << c.Name;
@@ -942,12 +942,12 @@ TEST(MainLoopTick, StatusTextsAndColoursFollowWhatTheyShowFromTickToTick)
 
     // The paste counter, coloured when its text changes.
     rig.StartPaste(std::string(12, 'p'), 2);
-    f.Link.LastEscTick = NowTick();
+    f.Term.LastEscTick = NowTick();
     rig.Tick();
     EXPECT_EQ(text(f.Label7), "[000010]");
     EXPECT_EQ(colour(f.Label7), rgb(kStatusAqua));
     f.PasteState.Pos = 4;
-    f.Link.LastEscTick = NowTick() - 1000;
+    f.Term.LastEscTick = NowTick() - 1000;
     rig.Tick();
     EXPECT_EQ(text(f.Label7), "[000009]");
     EXPECT_EQ(colour(f.Label7), rgb(kStatusLime));

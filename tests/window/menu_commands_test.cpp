@@ -260,10 +260,13 @@ TEST_F(ConnectCommand, QuickReconnectOpensTheRememberedPortWithoutADialog)
     F.Link.LastPort = Tree.DevPath("ttyUSB1");
     F.Link.LastBaud = 9600;
     F.Link.LastFormat = "8-O-1";
+    F.Term.LastEscTick = 0;
     TModalDriver none({});
     F.MenuItem1AClick(nullptr);
     ASSERT_EQ(F.Link.ConnState.load(), kConnOpen);
     EXPECT_EQ(F.Link.ConnFormat, "8-O-1");
+    // A new connection pastes one byte at a time at first, as after a sequence.
+    EXPECT_EQ(F.Term.LastEscTick, F.Link.ConnTick);
     EXPECT_EQ(F.Link.LastPort, Tree.DevPath("ttyUSB1")) << "remembered again on success";
 }
 
@@ -280,6 +283,7 @@ TEST_F(ConnectCommand, FailedQuickReconnectShowsTheDialogNextTime)
     const int holder = open(Device.SlavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    F.Term.LastEscTick = 0;
     {
         TModalDriver none({});
         F.MenuItem1AClick(nullptr);
@@ -290,6 +294,7 @@ TEST_F(ConnectCommand, FailedQuickReconnectShowsTheDialogNextTime)
     EXPECT_EQ(F.Link.LastPort, worked);
     EXPECT_EQ(F.Link.LastBaud, 9600);
     EXPECT_EQ(F.Link.LastFormat, "7-E-2");
+    EXPECT_EQ(F.Term.LastEscTick, 0u) << "a failed opening is no new connection";
 
     F.Link.SerialHeartbeat = NowTick(); // the failed opening waited for the (absent) worker
     bool shown = false;

@@ -3,11 +3,9 @@
 // just the reported region over the previous picture must give the same
 // picture as painting the whole area.
 
-#include "common/error_mailbox.h"
-#include "common/paste_state.h"
 #include "qt_test_app.h"
-#include "serial/serial_link.h"
 #include "support/first_difference.h"
+#include "support/recording_host.h"
 #include "terminal/terminal.h"
 #include "window/terminal_area.h"
 
@@ -25,7 +23,7 @@ namespace {
 const auto* const kQt = ::testing::AddGlobalTestEnvironment(new TQtAppEnvironment<QApplication>);
 
 struct TAreaRig {
-    TAreaRig() : Link(Errors), Term(Link, Paste), Area(Term, nullptr)
+    TAreaRig() : Area(Term, nullptr)
     {
         Term.ResetTerminal(1);
         Area.resize(Term.TextAreaWidth(), Term.TextAreaHeight());
@@ -48,10 +46,8 @@ struct TAreaRig {
             Area.render(&Screen, damage.boundingRect().topLeft(), damage, QWidget::RenderFlags());
     }
 
-    TErrorMailbox Errors;
-    TSerialLink Link;
-    TPasteState Paste;
-    TTerminal Term;
+    TRecordingHost Host;
+    TTerminal Term{Host};
     TTerminalArea Area;
 };
 

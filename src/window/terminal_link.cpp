@@ -1,0 +1,34 @@
+#include "window/terminal_link.h"
+
+#include "common/paste_state.h"
+#include "common/short_bytes.h"
+#include "serial/serial_link.h"
+
+void TTerminalLink::SendReply(std::string_view Bytes)
+{
+    // No reply may interleave with pasted bytes, and none is queued for a
+    // closed port; a reply the ring does not admit is dropped.
+    if (Paste.Running() || Link.ConnState.load(std::memory_order_acquire) != kConnOpen)
+        return;
+    Link.TxQueueStr(TShortBytes(Bytes));
+}
+
+bool TTerminalLink::DiagLinesOn() const
+{
+    return Link.DiagMode.load(std::memory_order_relaxed) == 2;
+}
+
+void TTerminalLink::DiscardForReset()
+{
+    // With the worker idle, nothing received before the reset is shown and
+    // nothing queued before it is sent. The transmit ring is emptied by its
+    // consumer even when the worker answered the handshake: moving Head back
+    // from this side could race a write still under way and would lose
+    // bytes queued after the reset.
+    Link.SerialPause.store(true);
+    Link.PassHandshake();
+    Link.DiscardRx();
+    Link.RequestTxDiscard();
+    Link.SerialPause.store(false);
+    Paste.Cancel();
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The engine's outward calls, recorded: every reply it hands on (the
+// window's link decides which go out), a switch for diagnostics lines, and
+// the full resets' discards.
+
+#include "terminal/terminal_host.h"
+
+#include <string>
+#include <string_view>
+
+struct TRecordingHost final : TTerminalHost {
+    void SendReply(std::string_view Bytes) override { Replies.append(Bytes); }
+    bool DiagLinesOn() const override { return DiagLines; }
+    void DiscardForReset() override { ++Discards; }
+
+    std::string Replies;
+    bool DiagLines = false;
+    int Discards = 0;
+};
