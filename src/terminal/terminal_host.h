@@ -1,6 +1,7 @@
 #pragma once
 // What the terminal engine needs of the program around it. The window
-// implements it over the serial link (window/terminal_link.h); tests record.
+// implements it over its link to the device (window/terminal_link.h); tests
+// record.
 
 #include <string_view>
 
@@ -16,7 +17,7 @@ public:
     // Diagnostics mode 2: both interpreters write a line for every sequence
     // they end.
     virtual bool DiagLinesOn() const = 0;
-    // The full reset's part outside the engine: with the serial worker held,
+    // The full reset's part outside the engine: with the port's worker held,
     // everything received and not yet shown and everything queued and not
     // yet sent is dropped, and a running paste is cancelled.
     virtual void DiscardForReset() = 0;
