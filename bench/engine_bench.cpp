@@ -45,6 +45,7 @@ struct TOfflineHost final : TTerminalHost {
     void SendReply(std::string_view) override {}
     bool DiagLinesOn() const override { return false; }
     void DiscardForReset() override {}
+    void LogWriteFailed(int) override {}
 };
 
 struct TRoad {

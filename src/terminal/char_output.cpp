@@ -1,6 +1,5 @@
 #include "terminal/terminal.h"
 
-#include "serial/serial_link.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -100,7 +99,7 @@ void TTerminal::LogByte(uint8_t Ch)
     // Said once: logging stops here, so later bytes never get this far.
     const int reason = errno != 0 ? errno : EIO;
     StopLogging();
-    Link.Errors.Post(kErrLogWrite, {}, {reason, 0, 0, 0});
+    Host.LogWriteFailed(reason);
 }
 
 void TTerminal::StopLogging()

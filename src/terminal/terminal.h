@@ -173,8 +173,8 @@ public:
     void ResetTerminal(int32_t Keep);
 
     // --- log file (opened by the window's commands, written here). A failed
-    // write stops logging and posts kErrLogWrite with the system error
-    // number in ErrData[0].
+    // write stops logging and tells the host, which posts kErrLogWrite with
+    // the system error number in ErrData[0].
     bool Logging = false;
     std::FILE* LogFile = nullptr;
     // Stops logging: flush and close, ignoring failures.

@@ -21,4 +21,7 @@ public:
     // everything received and not yet shown and everything queued and not
     // yet sent is dropped, and a running paste is cancelled.
     virtual void DiscardForReset() = 0;
+    // A write to the log file failed with the system's error number Errno;
+    // the engine has stopped logging, the host reports it.
+    virtual void LogWriteFailed(int Errno) = 0;
 };

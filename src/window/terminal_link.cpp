@@ -3,6 +3,7 @@
 #include "common/paste_state.h"
 #include "common/short_bytes.h"
 #include "serial/serial_link.h"
+#include "terminal/terminal.h"
 
 void TTerminalLink::SendReply(std::string_view Bytes)
 {
@@ -31,4 +32,9 @@ void TTerminalLink::DiscardForReset()
     Link.RequestTxDiscard();
     Link.SerialPause.store(false);
     Paste.Cancel();
+}
+
+void TTerminalLink::LogWriteFailed(int Errno)
+{
+    Link.Errors.Post(kErrLogWrite, {}, {Errno, 0, 0, 0});
 }

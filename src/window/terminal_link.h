@@ -15,6 +15,7 @@ public:
     void SendReply(std::string_view Bytes) override;
     bool DiagLinesOn() const override;
     void DiscardForReset() override;
+    void LogWriteFailed(int Errno) override;
 
 private:
     TSerialLink& Link;

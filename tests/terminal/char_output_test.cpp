@@ -222,11 +222,10 @@ TEST(CharOutput, LogWriteFailureStopsLoggingAndIsReportedOnce)
         EXPECT_EQ(r.Trimmed(1), "AB");
         EXPECT_EQ(r.Trimmed(2), "CD");
         EXPECT_TRUE(r.Messages.empty());
-        const TErrorReport report = r.Errors.Take();
-        EXPECT_EQ(report.ErrCode, kErrLogWrite);
-        EXPECT_EQ(report.ErrData[0], c.Errno) << std::strerror(report.ErrData[0]);
+        ASSERT_EQ(r.Host.LogWriteErrors.size(), 1u);
+        EXPECT_EQ(r.Host.LogWriteErrors[0], c.Errno) << std::strerror(r.Host.LogWriteErrors[0]);
         r.Put("EF\r\n");
-        EXPECT_EQ(r.Errors.PendingCode(), 0) << "reported once";
+        EXPECT_EQ(r.Host.LogWriteErrors.size(), 1u) << "reported once";
     }
 }
 

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -109,6 +110,19 @@ TEST(TerminalLink, DiagnosticsLinesFollowTheLinksModeTwo)
         r.Link.DiagMode = mode;
         EXPECT_EQ(r.Host.DiagLinesOn(), mode == 2) << mode;
     }
+}
+
+TEST(TerminalLink, AFailedLogWriteIsPostedWithTheSystemsReason)
+{
+    TLinkRig r;
+    r.Term.LogFile = std::fopen("/dev/full", "wb");
+    ASSERT_NE(r.Term.LogFile, nullptr);
+    r.Term.Logging = true;
+    r.Term.ShowText("AB\r");
+    EXPECT_FALSE(r.Term.Logging);
+    const TErrorReport report = r.Errors.Take();
+    EXPECT_EQ(report.ErrCode, kErrLogWrite);
+    EXPECT_EQ(report.ErrData[0], ENOSPC);
 }
 
 TEST(TerminalLink, FullResetCancelsAPasteLightResetDoesNot)
