@@ -51,21 +51,22 @@ struct TOfflineHost final : TTerminalHost {
 struct TRoad {
     TRoad() { Term.ResetTerminal(1); }
 
-    // The pump reads the clock for its budget (before every byte but plain
-    // text) and hands that reading to the terminal, so the engine itself
-    // reads no clock for the escape sequences it executes. What is measured here is the engine
-    // alone: the clock is read once per batch (a batch stands for one tick)
-    // and handed on the same way; the pump's own reading is not counted.
+    // The pump reads the clock for its budget once per run the engine takes
+    // and hands that reading to the terminal, so the engine itself reads no
+    // clock for the escape sequences it executes. What is measured here is
+    // the engine alone: the clock is read once per batch (a batch stands for
+    // one tick) and handed on the same way; the pump's readings are not
+    // counted.
     void Feed(const std::string& Bytes)
     {
         for (size_t pos = 0; pos < Bytes.size(); pos += kBatchBytes) {
             TTerminalBatch batch(Term);
-            Term.FedTick = NowTick();
-            const size_t end = std::min(Bytes.size(), pos + kBatchBytes);
-            for (size_t i = pos; i < end; ++i)
-                Term.Feed(static_cast<uint8_t>(Bytes[i]));
+            const TTick now = NowTick();
+            const auto* bytes = reinterpret_cast<const uint8_t*>(Bytes.data());
+            const auto end = static_cast<int32_t>(std::min(Bytes.size(), pos + kBatchBytes));
+            for (auto i = static_cast<int32_t>(pos); i < end;)
+                i += Term.FeedRun(bytes + i, end - i, now);
         }
-        Term.FedTick = 0;
     }
     // The time each byte of Bytes takes, in milliseconds, in one batch.
     std::vector<double> ByteTimesMs(const std::string& Bytes)
@@ -73,13 +74,13 @@ struct TRoad {
         std::vector<double> times;
         times.reserve(Bytes.size());
         TTerminalBatch batch(Term);
-        Term.FedTick = NowTick();
+        const TTick now = NowTick();
         for (const char c : Bytes) {
+            const auto b = static_cast<uint8_t>(c);
             const auto start = TClockNs::now();
-            Term.Feed(static_cast<uint8_t>(c));
+            Term.FeedRun(&b, 1, now);
             times.push_back(std::chrono::duration<double, std::milli>(TClockNs::now() - start).count());
         }
-        Term.FedTick = 0;
         return times;
     }
 

@@ -73,6 +73,29 @@ void TTerminal::FeedInterpreted(uint8_t Ch)
     }
 }
 
+int32_t TTerminal::FeedRun(const uint8_t* Bytes, int32_t Count, TTick Now)
+{
+    constexpr uint8_t kEnq = 5;
+    if (Bytes[0] == kEnq) {
+        Host.SendReply("\x06");
+        return 1;
+    }
+    // Only a byte inside a sequence can end it.
+    const bool inSequence = Vt.InEscape || Gfx.Collecting();
+    RunTick = Now;
+    Feed(Bytes[0]);
+    RunTick = 0;
+    if (inSequence || Vt.InEscape || Gfx.Collecting())
+        return 1;
+    // Printable bytes outside a sequence only pass both interpreters and
+    // change neither.
+    const int32_t end = std::min(Count, kPlainRun);
+    int32_t n = 1;
+    while (n < end && Bytes[n] >= 32 && Bytes[n] < 127)
+        Feed(Bytes[n++]);
+    return n;
+}
+
 void TTerminal::EndBatch()
 {
     if (BatchDepth > 0 && --BatchDepth == 0)

@@ -138,8 +138,22 @@ public:
     // --- the interpreters and the receive road
     TShortBytes VTInterpret(uint8_t Ch) { return Vt.VTInterpret(Ch); }
     TShortBytes GfxInterpret(uint8_t Ch) { return Gfx.GfxInterpret(Ch); }
-    // One received byte (not ENQ, which the main loop answers itself)
-    // through VTInterpret, GfxInterpret and PutChar.
+    // Received bytes as the receive pump takes them from the ring, all
+    // received at Now (a reading of the monotonic clock): an escape sequence
+    // they execute stamps LastEscTick with it instead of reading the clock
+    // again, which is a noticeable share of the work on colourful text.
+    // ENQ is answered with ACK (a reply) and never reaches the interpreters;
+    // every other byte goes through Feed. Takes the first of the Count > 0
+    // bytes whatever it is, then the printable text after it, up to
+    // kPlainRun bytes in all: showing such a byte costs less than reading
+    // the clock, so that many share a reading. A byte that ends a sequence,
+    // and ENQ, end the run: what they execute may call the host, and
+    // whatever that runs may take or drop the bytes behind them. Returns
+    // the number of bytes taken (1..kPlainRun).
+    int32_t FeedRun(const uint8_t* Bytes, int32_t Count, TTick Now);
+    static constexpr int32_t kPlainRun = 32;
+    // One received byte (not ENQ) through VTInterpret, GfxInterpret and
+    // PutChar; an executed sequence reads the clock for its stamp.
     // Inline: the bytes that pass or only join a sequence cost a few
     // nanoseconds, and a call more is a good share of that.
     void Feed(uint8_t Ch)
@@ -156,13 +170,6 @@ public:
         }
         FeedInterpreted(Ch);
     }
-    // The monotonic clock's reading for the byte being fed, when the feeder
-    // already has one (the receive pump reads the clock for its budget
-    // before every byte but plain text): an executed escape sequence stamps
-    // LastEscTick with it instead of reading the clock again, which is
-    // a noticeable share of the work on colourful text. 0: the interpreter reads the
-    // clock itself. Feeders that set it clear it when they are done.
-    TTick FedTick = 0;
     // The last executed escape sequence (and whatever else the program
     // stamps here: a port opened, a paste begun). The paste feeder keeps to
     // one byte at a time for a while after it, and the status line shows
@@ -248,6 +255,10 @@ private:
     bool TakeSkippedRow(int32_t ImageRow);
     // Feed for a byte the interpreters take in full.
     void FeedInterpreted(uint8_t Ch);
+    friend class TVtInterpreter; // stamps LastEscTick with RunTick
+    // FeedRun's reading while it feeds the byte that may execute a
+    // sequence; 0 otherwise (the interpreter then reads the clock).
+    TTick RunTick = 0;
     // DrawCell outside a batch: Cell goes straight onto the pixels.
     void DrawCellNow(int32_t Col, int32_t ImageRow, TCellRef Cell);
     void BlitCell(int32_t Col, int32_t ImageRow, int32_t Ch, int32_t Style, uint32_t Fg, uint32_t Bg);

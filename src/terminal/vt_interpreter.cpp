@@ -119,7 +119,7 @@ void TVtInterpreter::EscAccept()
     WriteDiagLine(Term.Host, Term.DiagOut, "PASS: <ESC>", EscBuffer.View().substr(1));
     EscBuffer.Clear();
     InEscape = false;
-    Term.LastEscTick = Term.FedTick != 0 ? Term.FedTick : NowTick();
+    Term.LastEscTick = Term.RunTick != 0 ? Term.RunTick : NowTick();
 }
 
 void TVtInterpreter::EscReject()

@@ -657,12 +657,14 @@ void TForm1::ReceivePump(TTick TickStart)
 {
     if (Link.Hold || XModemReceiveSeen || XModemSendSeen)
         return;
-    PumpReceived(Link, Term, TickStart, kPumpBudgetMs, [this](uint8_t B) {
-        if (Keys.XModemWatchMs == 0)
-            return false;
-        XModemPending = XModemWatchByte(B, XModemWatchText, XModemReceiveSeen, XModemSendSeen);
-        return XModemPending;
-    });
+    // The announcement watch, while open, sees every byte.
+    std::function<bool(uint8_t)> watch;
+    if (Keys.XModemWatchMs != 0)
+        watch = [this](uint8_t B) {
+            XModemPending = XModemWatchByte(B, XModemWatchText, XModemReceiveSeen, XModemSendSeen);
+            return XModemPending;
+        };
+    PumpReceived(Link, Term, TickStart, kPumpBudgetMs, watch);
 }
 
 void TForm1::PlaceCursorWidget()

@@ -3,15 +3,9 @@
 #include "serial/serial_link.h"
 #include "terminal/terminal.h"
 
-#include <string_view>
-
 namespace {
 
-constexpr uint8_t kEnq = 5;
-constexpr char kAck[] = "\x06";
 constexpr size_t kWatchKeep = 31;
-// Printable bytes shown between two readings of the clock at most.
-constexpr int32_t kPlainRun = 32;
 
 } // namespace
 
@@ -23,46 +17,30 @@ int32_t PumpReceived(TSerialLink& Link, TTerminal& Term, TTick TickStart,
     // Line feeds at the bottom of the screen scroll once per pump, not once
     // per line.
     TTerminalBatch batch(Term);
-    // The budget's reading of the clock is also the time of the byte fed
-    // after it, so an escape sequence that byte completes is stamped
-    // without reading the clock again. Only the real clock's reading will
-    // do: the stamp's readers (the status line, the paste feeder) compare
-    // it with the real clock.
-    const bool realClock = &Clock == &TClock::Real();
-    struct TFedTickClear {
-        TTerminal& Term;
-        ~TFedTickClear() { Term.FedTick = 0; }
-    } fedTickClear{Term};
-    // Reading the clock costs more than showing a printable byte, so a run
-    // of them shares one reading: at most kPlainRun of them, a few dozen
-    // nanoseconds each, go by on a reading. Every other byte gets a reading
-    // of its own, and with it the byte that completes an escape sequence.
-    TTick now = 0;
-    int32_t plainRun = kPlainRun; // the first byte reads the clock
+    // One reading of the clock per run the engine takes: the budget's, and
+    // the time of the run's bytes.
     for (;;) {
         // Tail is read afresh each time: handling a byte may discard the ring.
         const int32_t tail = ring.Tail.load(std::memory_order_relaxed);
-        if (ring.Head.load(std::memory_order_acquire) == tail)
+        const int32_t head = ring.Head.load(std::memory_order_acquire);
+        if (head == tail)
             break;
-        const uint8_t b = ring.Data[tail];
-        const bool plain = b >= 32 && b < 127 && !Term.Vt.InEscape && !Term.Gfx.Collecting();
-        if (!plain || plainRun >= kPlainRun) {
-            now = Clock.Now();
-            plainRun = 0;
-        }
-        ++plainRun;
+        const TTick now = Clock.Now();
         if (static_cast<int64_t>(now - TickStart) >= BudgetMs)
             break;
+        // The bytes in one piece from Tail (up to Head or the ring's end);
+        // a watch sees each byte before the next is taken.
+        const int32_t count = AfterByte ? 1 : (head > tail ? head : TRxRing::Size) - tail;
+        const uint8_t first = ring.Data[tail];
+        // The first byte is taken before it is handled, and the rest after:
+        // only the first can make the engine call out, and whatever that
+        // runs may pump or discard the ring itself.
         ring.Tail.store(TRxRing::Next(tail), std::memory_order_release);
-        ++taken;
-        if (b == kEnq) {
-            Term.Host.SendReply(std::string_view(kAck, 1));
-        } else {
-            if (realClock)
-                Term.FedTick = now;
-            Term.Feed(b);
-        }
-        if (AfterByte && AfterByte(b))
+        const int32_t fed = Term.FeedRun(&ring.Data[tail], count, now);
+        if (fed > 1)
+            ring.Tail.store(tail + fed == TRxRing::Size ? 0 : tail + fed, std::memory_order_release);
+        taken += fed;
+        if (AfterByte && AfterByte(first))
             break;
     }
     return taken;

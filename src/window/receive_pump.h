@@ -17,12 +17,11 @@ class TTerminal;
 inline constexpr int64_t kPumpBudgetMs = 30;
 
 // Takes bytes from Link.RxRing while ElapsedMs(TickStart) < BudgetMs and the
-// ring holds any: the budget is tested before the ring, so a budget used up
-// on arrival takes nothing, and a byte once taken is always finished.
-// ENQ is answered with ACK, a reply like the terminal's own (so sent only
-// while the port is open and no paste runs), and never reaches the terminal; every other byte goes through Term.Feed.
-// AfterByte, when given, sees every taken byte once it was handled and ends
-// the pump by returning true. Returns the number of bytes taken.
+// ring holds any, in the runs Term.FeedRun takes on one reading of Clock (a
+// byte once taken is always finished), so a budget used up on arrival takes
+// nothing. AfterByte, when given, sees every taken byte once it was handled
+// and ends the pump by returning true; bytes then go one at a time. Returns
+// the number of bytes taken.
 int32_t PumpReceived(TSerialLink& Link, TTerminal& Term, TTick TickStart,
                      int64_t BudgetMs = kPumpBudgetMs, const std::function<bool(uint8_t)>& AfterByte = {},
                      const TClock& Clock = TClock::Real());

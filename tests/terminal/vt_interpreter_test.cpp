@@ -132,19 +132,23 @@ TEST(VtFilter, StampsLastEscTickOnlyWhenASequenceIsExecuted)
     t.Interpret(kCsi + "H");
     EXPECT_GE(t.Term.LastEscTick, before);
     EXPECT_LE(t.Term.LastEscTick, NowTick());
-    // With one, the stamp is that reading, on every road a byte can take.
-    t.Term.FedTick = 12345;
-    t.Interpret(kCsi + "1m");
+    // Bytes fed in runs with a reading are stamped with that reading.
+    auto feedAt = [&t](const std::string& Bytes, TTick Now) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(Bytes.data());
+        for (int32_t i = 0; i < static_cast<int32_t>(Bytes.size());)
+            i += t.Term.FeedRun(bytes + i, static_cast<int32_t>(Bytes.size()) - i, Now);
+    };
+    feedAt("ab" + kCsi + "1mcd", 12345);
     EXPECT_EQ(t.Term.LastEscTick, 12345u);
-    t.Term.FedTick = 23456;
-    for (uint8_t b : kCsi + "2;3H")
-        t.Term.Feed(b);
+    feedAt(kCsi + "2;3H", 23456);
     EXPECT_EQ(t.Term.LastEscTick, 23456u);
-    t.Term.FedTick = 34567;
-    for (uint8_t b : kEsc + "x")
-        t.Term.Feed(b);
+    feedAt(kEsc + "x", 34567);
     EXPECT_EQ(t.Term.LastEscTick, 23456u) << "a rejected sequence stamps nothing";
-    t.Term.FedTick = 0;
+    // A run's reading does not outlive the run.
+    const TTick later = NowTick();
+    for (uint8_t b : kCsi + "4H")
+        t.Term.Feed(b);
+    EXPECT_GE(t.Term.LastEscTick, later);
 }
 
 TEST(VtFilter, RejectsTheTwoHundredFiftyFirstByte)

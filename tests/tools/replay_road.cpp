@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint8_t kEnq = 5;
 constexpr size_t kReadBytes = 250; // the serial worker's largest read
 
 } // namespace
@@ -48,13 +47,10 @@ void TReplayRoad::Receive(std::string_view Bytes)
 void TReplayRoad::Pump(std::string_view Bytes)
 {
     TTerminalBatch batch(Term);
-    for (const char c : Bytes) {
-        const auto b = static_cast<uint8_t>(c);
-        if (b == kEnq) {
-            Host.SendReply("\x06");
-        } else {
-            Term.Feed(b);
-        }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(Bytes.data());
+    const auto count = static_cast<int32_t>(Bytes.size());
+    for (int32_t pos = 0; pos < count;) {
+        pos += Term.FeedRun(bytes + pos, count - pos, NowTick());
         CollectSent();
     }
 }

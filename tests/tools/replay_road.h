@@ -22,10 +22,9 @@ public:
     // is pumped.
     void Receive(std::string_view Bytes);
 
-    // Received bytes as the main loop takes them from the receive ring: ENQ
-    // is answered with ACK while online and no paste runs, and never shown;
-    // every other byte goes through the VT and graphics interpreters to the
-    // screen. What the engine queued for the device is collected at once.
+    // Received bytes as the main loop takes them from the receive ring, in
+    // the engine's runs. What the engine queued for the device is collected
+    // at once.
     void Pump(std::string_view Bytes);
 
     // Device mode (replay_device.cpp): opens Options.Device with the real

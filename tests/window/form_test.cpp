@@ -499,7 +499,7 @@ TEST(MainLoopTick, AUsedUpBudgetTakesNoByte)
     EXPECT_EQ(rig.Row(1), "ABC");
 }
 
-TEST(MainLoopTick, ASequenceThePumpExecutesIsStampedOnTheRealClock)
+TEST(MainLoopTick, ASequenceThePumpExecutesIsStampedWithThePumpsReading)
 {
     TFormRig rig;
     TForm1& f = *rig.Form;
@@ -509,17 +509,14 @@ TEST(MainLoopTick, ASequenceThePumpExecutesIsStampedOnTheRealClock)
     rig.Tick();
     EXPECT_GE(f.Term.LastEscTick, before);
     EXPECT_LE(f.Term.LastEscTick, NowTick());
-    EXPECT_EQ(f.Term.FedTick, 0u) << "the pump's reading does not outlive the pump";
-    // A pump on another clock leaves the stamp to the real one, which the
-    // stamp's readers compare against.
+    // The engine reads no clock of its own for it.
     struct TFrozenClock : TClock {
         TTick Now() const override { return 5; }
     } frozen;
     f.Term.LastEscTick = 0;
     rig.Receive("\x1b[0mY");
     EXPECT_EQ(PumpReceived(f.Link, f.Term, 5, kPumpBudgetMs, {}, frozen), 5);
-    EXPECT_GE(f.Term.LastEscTick, before);
-    EXPECT_EQ(f.Term.FedTick, 0u);
+    EXPECT_EQ(f.Term.LastEscTick, 5u);
     EXPECT_EQ(rig.Row(1), "XY");
 }
 
