@@ -43,6 +43,12 @@ std::string_view FunctionKeyString(uint16_t Key, bool Shift)
     return (Shift ? shifted : plain)[Key - KeyCode::F1];
 }
 
+// Alt+M, the pop-up menu's hot key: Alt alone.
+bool IsMenuKey(uint16_t Key, TShiftState Shift)
+{
+    return Key == 'M' && Shift.Alt && !Shift.Ctrl && !Shift.Shift;
+}
+
 } // namespace
 
 TKeyTranslation::TKeyTranslation(TInputHost& Host, THotKeyActions& Actions, TKeyState& State, const TClock& Clock)
@@ -94,6 +100,8 @@ bool TKeyTranslation::FormKeyDown(uint16_t Key, TShiftState Shift)
         consumed = true;
     if (Shift.Alt && (Key == KeyCode::Space || KeyCode::IsDigit(Key) || KeyCode::IsLetter(Key)))
         consumed = true;
+    if (MenuOnPress && IsMenuKey(Key, Shift))
+        Actions.PopupMenuAtPointer();
 
     SendKeyString(keyString, true);
     return consumed;
@@ -158,7 +166,7 @@ void TKeyTranslation::FormKeyUp(uint16_t Key, TShiftState Shift, bool IsAutoRepe
         if (!Shift.Shift && (Key == KeyCode::F11 || Key == KeyCode::F12))
             State.XModemWatchMs = kXModemWatchMs;
     }
-    if (Shift.Alt && !Shift.Ctrl && !Shift.Shift)
+    if (Shift.Alt && !Shift.Ctrl && !Shift.Shift && !(MenuOnPress && IsMenuKey(Key, Shift)))
         keyString = HotKeys.AltHotKey(Key);
     if (Shift.Ctrl && !Shift.Alt && !Shift.Shift)
         HotKeys.CtrlHotKey(Key);

@@ -42,6 +42,11 @@ public:
     // A Qt key release: FormKeyUp.
     void QtKeyRelease(int QtKey, Qt::KeyboardModifiers Modifiers, bool IsAutoRepeat);
 
+    // Alt+M opens the menu when pressed instead of when released: a
+    // compositor that lets a pop-up grab input only right after a press
+    // (Wayland) refuses it at the release.
+    bool MenuOnPress = false;
+
 private:
     // The send rule: nothing during a paste; offline the echo; online, when
     // no transfer is announced, the key string in pieces of at most 255.

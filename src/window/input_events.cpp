@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -147,6 +148,9 @@ TForm1Input::TForm1Input(TForm1& Form)
     : Form(Form), Translation(*this, *this, Form.Keys), Mouse(*this)
 {
     qApp->installEventFilter(this);
+    // Wayland lets a pop-up grab input only with the serial of the newest
+    // press; at the release the menu would be refused.
+    Translation.MenuOnPress = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     Form.Panel1->OnMouseDown = [this](QObject* S, QMouseEvent* E) { MouseEvent(S, E, TMouseWhat::Down); };
     Form.Panel1->OnMouseMove = [this](QObject* S, QMouseEvent* E) { MouseEvent(S, E, TMouseWhat::Move); };
     Form.Panel1->OnMouseUp = [this](QObject* S, QMouseEvent* E) { MouseEvent(S, E, TMouseWhat::Up); };

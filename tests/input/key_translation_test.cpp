@@ -446,4 +446,38 @@ TEST_F(KeyTranslation, QtEventsReachTheHandlers)
     EXPECT_FALSE(Keys.QtKeyPress(Qt::Key_A, Qt::NoModifier, "a"));
 }
 
+// Where a pop-up may open only right after a press (Wayland), Alt+M opens
+// the menu when pressed and does nothing more when released; elsewhere it
+// acts on release like every hot key. Alt with Shift or Ctrl does nothing
+// either way, and neither does Alt+M while the select-and-copy view is up.
+TEST_F(KeyTranslation, MenuKeyActsOnPressWhereAskedAndOnceOnly)
+{
+    struct TRow {
+        const char* Name;
+        bool OnPress;
+        TShiftState Mods;
+        bool Memo;
+        std::vector<std::string> AfterDown;
+        std::vector<std::string> AfterUp;
+    };
+    const std::vector<std::string> menu{"PopupMenuAtPointer"};
+    const TRow rows[] = {
+        {"on release", false, Alt, false, {}, menu},
+        {"on press", true, Alt, false, menu, menu},
+        {"Alt+Shift, on press", true, AltShift, false, {}, {}},
+        {"Ctrl+Alt, on press", true, CtrlAlt, false, {}, {}},
+        {"select view, on press", true, Alt, true, {}, {}},
+    };
+    for (const TRow& r : rows) {
+        SCOPED_TRACE(r.Name);
+        Actions.Log.clear();
+        Host.Memo = r.Memo;
+        Keys.MenuOnPress = r.OnPress;
+        Keys.FormKeyDown('M', r.Mods);
+        EXPECT_EQ(Actions.Log, r.AfterDown);
+        Keys.FormKeyUp('M', r.Mods);
+        EXPECT_EQ(Actions.Log, r.AfterUp);
+    }
+}
+
 } // namespace
