@@ -4,10 +4,14 @@
 #include <QByteArray>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 
 namespace {
 
 constexpr int64_t kModifiersMaxAgeMs = 250;
+// On Wayland a key event's native modifiers are the keyboard's xkb state,
+// whose real modifiers come first in their fixed order: Shift, Lock, ...
+constexpr quint32 kXkbLockBit = 1u << 1;
 
 // The X keyboard's modifier state, kept from the XKB extension's state
 // events (after X11's headers and their macros, at the end of the file).
@@ -29,8 +33,10 @@ bool CapsLockIn(const TXkbState& State);
 // On X the state comes with the server's events, so a look at it costs
 // nothing and follows keys pressed in other windows at once. Elsewhere Shift
 // is asked of the platform (a round trip on some), again only after a key or
-// focus event or once the last answer is a blink phase old, and Caps Lock
-// counts as off.
+// focus event or once the last answer is a blink phase old. Wayland tells a
+// client the locked modifiers only with its own key events, so there Caps
+// Lock is the state the last key event to the program carried; on other
+// platforms it counts as off.
 class TModifierKeys::TCache : public QObject, public QAbstractNativeEventFilter {
 public:
     TCache()
@@ -38,6 +44,7 @@ public:
         Watching = StartXkbWatch(Xkb);
         if (!qApp)
             return;
+        LockFromKeyEvents = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
         if (Watching)
             qApp->installNativeEventFilter(this);
         else
@@ -62,7 +69,7 @@ public:
         return ShiftValue;
     }
 
-    bool CapsLock() const { return Watching && CapsLockIn(Xkb); }
+    bool CapsLock() const { return Watching ? CapsLockIn(Xkb) : CapsLockValue; }
 
     bool nativeEventFilter(const QByteArray& Type, void* Message, qintptr*) override
     {
@@ -77,6 +84,10 @@ protected:
         switch (Event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
+            if (LockFromKeyEvents)
+                ReadCapsLock(*static_cast<QKeyEvent*>(Event));
+            ShiftKnown = false;
+            break;
         case QEvent::ShortcutOverride:
         case QEvent::FocusIn:
         case QEvent::FocusOut:
@@ -92,8 +103,22 @@ protected:
     }
 
 private:
+    // A key event carries the state from before the key: the Caps Lock key
+    // itself turns the lock over (when it is released, which its own
+    // release event does not show yet); any other key shows it as it is.
+    void ReadCapsLock(const QKeyEvent& Event)
+    {
+        const bool locked = (Event.nativeModifiers() & kXkbLockBit) != 0;
+        if (Event.key() != Qt::Key_CapsLock)
+            CapsLockValue = locked;
+        else if (Event.type() == QEvent::KeyPress && !Event.isAutoRepeat())
+            CapsLockValue = !locked;
+    }
+
     bool Watching = false;
     TXkbState Xkb;
+    bool LockFromKeyEvents = false;
+    bool CapsLockValue = false;
     bool ShiftValue = false;
     bool ShiftKnown = false;
     TTick ShiftAt = 0;
