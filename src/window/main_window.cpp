@@ -22,6 +22,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -37,6 +38,7 @@
 #include <QSocketNotifier>
 #include <QTextDocument>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -387,9 +389,10 @@ void TForm1::SetShapePenColor(TColor Color)
 
 void TForm1::ApplyOpacity()
 {
-    // The offscreen platform cannot fade a window (and says so on every
-    // call); there the value is only kept as state.
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+    // Of the platforms a Linux desktop runs, only X11 can fade a window;
+    // the others (offscreen, Wayland) say so on every call. There the value
+    // is only kept as state.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
         setWindowOpacity(AlphaBlend ? AlphaBlendValue / 255.0 : 1.0);
 }
 
@@ -865,6 +868,8 @@ void TForm1::showEvent(QShowEvent* Event)
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TForm1::ApplicationPropertiesIdle);
     qApp->installEventFilter(this);
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && windowHandle())
+        connect(windowHandle(), &QWindow::windowStateChanged, this, &TForm1::SurviveMaximize);
     if (QGuiApplication::applicationState() == Qt::ApplicationActive)
         ApplicationPropertiesActivate();
     // Without a window manager, or with focus-stealing prevention, no
@@ -874,6 +879,35 @@ void TForm1::showEvent(QShowEvent* Event)
         if (FirstActivation)
             ApplicationPropertiesActivate();
     });
+}
+
+void TForm1::SurviveMaximize(Qt::WindowState State)
+{
+    // The title bar Qt draws on Wayland has a maximize button whatever the
+    // window's hints, and its request reaches the compositor before the
+    // window hears of it. A compositor that maximizes a window expects it to
+    // take the whole size it gives (and ends a client that does not), so the
+    // fixed size is let go until the window has grown; then it asks to be
+    // restored, and takes its fixed size again once it is back at it.
+    if (State == Qt::WindowMaximized && Maximize == TMaximizePhase::None) {
+        Maximize = TMaximizePhase::Growing;
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+}
+
+void TForm1::resizeEvent(QResizeEvent* Event)
+{
+    QWidget::resizeEvent(Event);
+    if (Maximize == TMaximizePhase::Growing && size() != minimumSize()) {
+        Maximize = TMaximizePhase::Shrinking;
+        // Asked once the grown size is fully taken: a request made while
+        // the platform is still taking it would be lost.
+        QMetaObject::invokeMethod(
+            this, [this] { windowHandle()->setWindowStates(Qt::WindowNoState); }, Qt::QueuedConnection);
+    } else if (Maximize == TMaximizePhase::Shrinking && size() == minimumSize()) {
+        Maximize = TMaximizePhase::None;
+        setMaximumSize(minimumSize());
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent* Event)

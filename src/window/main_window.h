@@ -297,6 +297,7 @@ public:
 protected:
     void showEvent(QShowEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
     void contextMenuEvent(QContextMenuEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
@@ -307,6 +308,11 @@ private:
     // After a tick: go on ticking, or rest until the next change.
     void ScheduleMainLoop();
     void ReceivePump(TTick TickStart);
+    // Wayland's maximize button: the window grows as asked, then asks to
+    // be restored (main_window.cpp).
+    enum class TMaximizePhase { None, Growing, Shrinking };
+    TMaximizePhase Maximize = TMaximizePhase::None;
+    void SurviveMaximize(Qt::WindowState State);
     void PlaceCursorWidget();
     void SetLabelColor(QLabel* Label, int32_t Color); // -1 = none (transparent)
     // Assigns only a changed caption; true when it changed.
