@@ -109,13 +109,14 @@ inline std::string RunShell(const std::string& Command, int* ExitCode = nullptr)
 // Starts Xvfb as Server, its output in LogPath, and gives its display name
 // (":N"), or "" when it did not start within TimeoutMs. With -displayfd the
 // server picks a free display and writes its number once it accepts
-// connections.
-inline std::string StartXvfb(TChild& Server, const std::string& LogPath, int64_t TimeoutMs)
+// connections. Screen is WIDTHxHEIGHTxDEPTH.
+inline std::string StartXvfb(TChild& Server, const std::string& LogPath, int64_t TimeoutMs,
+                             const std::string& Screen = "1280x1024x24")
 {
     int fds[2];
     if (pipe(fds) != 0)
         return "";
-    if (!Server.Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+    if (!Server.Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", Screen, "-nolisten", "tcp"},
                       {}, LogPath, fds[1])) {
         close(fds[0]);
         close(fds[1]);

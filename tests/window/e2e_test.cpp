@@ -9,6 +9,7 @@
 #include "serial/pty_device.h"
 #include "window/child_process.h"
 #include "window/config_file.h"
+#include "window/e2e_screen.h"
 #include "window/e2e_x11.h"
 
 #include <gtest/gtest.h>
@@ -54,25 +55,6 @@ std::string Trimmed(std::string S)
         S.pop_back();
     return S;
 }
-
-// The bounding box of the pixels of Image inside Area that Match accepts.
-QRect BoxOf(const QImage& Image, const QRect& Area, const std::function<bool(QRgb)>& Match)
-{
-    QRect box;
-    const QRect r = Area.intersected(Image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (Match(Image.pixel(x, y)))
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
-
-bool AnyPixel(const QImage& Image, const QRect& Area, const std::function<bool(QRgb)>& Match)
-{
-    return !BoxOf(Image, Area, Match).isEmpty();
-}
-
-bool IsRgb(QRgb Pixel, uint32_t Rgb) { return (Pixel & 0xFFFFFFu) == (Rgb & 0xFFFFFFu); }
 
 class EndToEnd : public ::testing::Test {
 protected:

@@ -1,0 +1,332 @@
+// The built program natively on Wayland: a weston compositor nested in an
+// X server (Xvfb), so that xdotool on that X server gives the compositor a
+// real keyboard and pointer, and a pseudo-terminal as the device. Connect,
+// keys with Shift and Caps Lock, the Alt+M menu, the title bar's maximize
+// and close buttons, SIGTERM; the configuration file is written, and the
+// program has nothing to complain about.
+
+#include "common/palette.h"
+#include "common/text_convert.h"
+#include "serial/pty_device.h"
+#include "window/child_process.h"
+#include "window/config_file.h"
+#include "window/e2e_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QRect>
+
+#include <errno.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef KOLVANE_EXE
+#error "KOLVANE_EXE names the built program"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int64_t kWaitMs = 10000; // generous: a loaded machine may be slow to map or draw
+const char* const kSocket = "kolvane-e2e";
+
+bool PollUntil(const std::function<bool()>& Condition, int64_t TimeoutMs = kWaitMs)
+{
+    return WaitUntil(Condition, TimeoutMs, 50);
+}
+
+bool Dark(QRgb P) { return qRed(P) < 100 && qGreen(P) < 100 && qBlue(P) < 100; }
+
+// The buttons of the title bar the toolkit draws above the window's content
+// (whose top left and width are given), from the right: close, maximize,
+// minimize. Each is found as a run of columns with dark pixels in the bar.
+std::vector<QPoint> TitleButtons(const QImage& Shot, QPoint ContentTopLeft, int ContentWidth)
+{
+    const int top = ContentTopLeft.y() - 28;
+    const int bottom = ContentTopLeft.y() - 3;
+    std::vector<std::pair<int, int>> runs; // first and last column
+    for (int x = ContentTopLeft.x() + ContentWidth + 4; x >= ContentTopLeft.x() && runs.size() < 3; --x) {
+        bool dark = false;
+        for (int y = top; y <= bottom && !dark; ++y)
+            dark = Shot.valid(x, y) && Dark(Shot.pixel(x, y));
+        if (!dark)
+            continue;
+        if (!runs.empty() && runs.back().first - x <= 2)
+            runs.back().first = x;
+        else
+            runs.push_back({x, x});
+    }
+    std::vector<QPoint> centres;
+    for (const auto& [first, last] : runs) {
+        const QRect box = BoxOf(Shot, QRect(first, top, last - first + 1, bottom - top + 1), Dark);
+        centres.push_back(box.center());
+    }
+    return centres;
+}
+
+// The top row of the window's content: the first row with a long run of the
+// window's silver (the status line's top edge, above its labels). Empty
+// when there is none.
+QRect ContentTopRow(const QImage& Shot)
+{
+    for (int y = 0; y < Shot.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < Shot.width(); ++x) {
+            run = IsRgb(Shot.pixel(x, y), 0xC0C0C0) ? run + 1 : 0;
+            if (run >= 640) {
+                int end = x;
+                while (end + 1 < Shot.width() && IsRgb(Shot.pixel(end + 1, y), 0xC0C0C0))
+                    ++end;
+                return QRect(x - run + 1, y, end - x + run, 1);
+            }
+        }
+    }
+    return {};
+}
+
+class WaylandEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {"Xvfb", "weston", "xdotool", "import"}) {
+            int code = 0;
+            RunShell(std::string("command -v ") + tool, &code);
+            ASSERT_EQ(code, 0) << tool << " is missing: scripts/setup.sh installs it";
+        }
+        // The compositor starts clients of its own (its shell, its
+        // keyboard); left behind when it ends, they come to this process,
+        // which then waits for them.
+        ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+        char tmpl[] = "/tmp/kolvane-e2e-wl-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        Dir = tmpl;
+        fs::create_directories(Runtime());
+        fs::permissions(Runtime(), fs::perms::owner_all);
+        ASSERT_TRUE(Device.Ok());
+        // Room for the compositor's 1900 x 1040 output.
+        DisplayName = StartXvfb(Xvfb, (Dir / "xvfb.log").string(), kWaitMs, "1920x1080x24");
+        ASSERT_FALSE(DisplayName.empty()) << "Xvfb did not start";
+        ASSERT_TRUE(Weston.Start({"weston", "--backend=x11-backend.so", "--use-pixman", "--width=1900", "--height=1040",
+                                  std::string("--socket=") + kSocket, "--no-config", "--idle-time=0"},
+                                 {"DISPLAY=" + DisplayName, "XDG_RUNTIME_DIR=" + Runtime().string()},
+                                 (Dir / "weston.log").string()));
+        ASSERT_TRUE(PollUntil([&] { return fs::exists(Runtime() / kSocket); })) << "weston did not start";
+    }
+
+    void TearDown() override
+    {
+        Program.Stop();
+        Weston.Stop();
+        Xvfb.Stop();
+        EXPECT_TRUE(WaitUntil(
+            [] {
+                pid_t pid;
+                while ((pid = waitpid(-1, nullptr, WNOHANG)) > 0) {
+                }
+                return pid < 0 && errno == ECHILD;
+            },
+            kWaitMs, 50))
+            << "a process the compositor started did not end";
+        if (!HasFailure()) {
+            std::error_code ec;
+            fs::remove_all(Dir, ec);
+        } else {
+            std::fprintf(stderr, "e2e files kept in %s\n", Dir.c_str());
+        }
+    }
+
+    fs::path Runtime() const { return Dir / "runtime"; }
+    fs::path ConfigPath() const { return Dir / "Kolvane64.cfg"; }
+
+    // What the program printed: nothing at all, on a run that went well.
+    std::string ProgramOutput() const
+    {
+        std::string out;
+        ReadWholeFile((Dir / "kolvane.log").string(), out);
+        return out;
+    }
+
+    void WriteConfig(const TConfig& Config)
+    {
+        std::FILE* f = std::fopen(ConfigPath().c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        const std::string text = ConfigFileText(Config);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+
+    // Starts the program natively on the compositor, with no X display to
+    // fall back on, and waits until its status line is on the screen.
+    void StartProgram()
+    {
+        ASSERT_TRUE(Program.Start({KOLVANE_EXE},
+                                  {"DISPLAY=", "QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=" + std::string(kSocket),
+                                   "XDG_RUNTIME_DIR=" + Runtime().string(), "XDG_CONFIG_HOME=" + Dir.string()},
+                                  (Dir / "kolvane.log").string()));
+        ASSERT_TRUE(PollUntil([&] {
+            Content = ContentTopRow(Screenshot());
+            return !Content.isEmpty();
+        })) << "no window";
+    }
+
+    std::string X(const std::string& Args) { return RunShell("DISPLAY=" + DisplayName + " " + Args); }
+    void Key(const std::string& Keys) { X("xdotool key " + Keys); }
+    void Chord(const std::string& Modifier, const std::string& Key)
+    {
+        X("xdotool keydown " + Modifier + " key " + Key + " keyup " + Modifier);
+    }
+    void Click(QPoint At) { X("xdotool mousemove --sync " + std::to_string(At.x()) + " " + std::to_string(At.y()) + " click 1"); }
+
+    QImage Screenshot()
+    {
+        const std::string path = (Dir / "shot.png").string();
+        X("import -window root " + path);
+        return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
+    }
+
+    fs::path Dir;
+    TPtyDevice Device;
+    TChild Xvfb;
+    TChild Weston;
+    TChild Program;
+    std::string DisplayName;
+    QRect Content; // the top row of the window's content
+};
+
+TEST_F(WaylandEndToEnd, ASessionWithTheDevice)
+{
+    {
+        TConfig config;
+        config.LastPort = Device.SlavePath;
+        config.LastBaud = 115200;
+        ASSERT_NO_FATAL_FAILURE(WriteConfig(config));
+    }
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+
+    // --- a click on the status line gives the window the keyboard;
+    // Ctrl+Space connects to the remembered port, and the online lamp
+    // (lime) comes on
+    Click(Content.topRight() + QPoint(-20, 6));
+    Chord("ctrl", "space");
+    auto lime = [](QRgb P) { return IsRgb(P, 0x00FF00); };
+    ASSERT_TRUE(PollUntil([&] {
+        const QImage shot = Screenshot();
+        return BoxOf(shot, QRect(Content.topLeft(), QSize(Content.width(), 20)), lime).width() >= 40;
+    })) << "not connected";
+
+    // --- the device draws a blue bar of ten cells at home, which shows
+    // where the text layer is
+    ASSERT_TRUE(Device.Send("\x1b[H\x1b[44m          \x1b[0m"));
+    const uint32_t blue = ColorToRgb(DefaultPalette[4]);
+    QImage shot;
+    QRect bar;
+    ASSERT_TRUE(PollUntil([&] {
+        shot = Screenshot();
+        bar = BoxOf(shot, shot.rect(), [&](QRgb P) { return IsRgb(P, blue); });
+        return !bar.isEmpty();
+    })) << "nothing drawn";
+    const QPoint origin = bar.topLeft();
+    const int cellW = bar.width() / 10;
+    const int cellH = bar.height();
+    ASSERT_GE(cellW, 5);
+    ASSERT_GE(cellH, 8);
+    auto cell = [&](int Row, int Col) {
+        return QRect(origin.x() + (Col - 1) * cellW, origin.y() + (Row - 1) * cellH, cellW, cellH);
+    };
+    const QPoint contentTopLeft = Content.topLeft();
+    const int contentWidth = Content.width();
+
+    // --- the cursor at row 3: red with neither Shift nor Caps Lock, lime
+    // with either, red again with both or none
+    ASSERT_TRUE(Device.Send("\x1b[3;1H"));
+    auto red = [](QRgb P) { return IsRgb(P, 0xFF0000); };
+    auto cursorIs = [&](const std::function<bool(QRgb)>& Colour) {
+        return PollUntil([&] { return AnyPixel(Screenshot(), cell(3, 1), Colour); });
+    };
+    EXPECT_TRUE(cursorIs(red)) << "not red at rest";
+    X("xdotool keydown shift");
+    EXPECT_TRUE(cursorIs(lime)) << "not lime with Shift";
+    X("xdotool keyup shift");
+    EXPECT_TRUE(cursorIs(red)) << "not red after Shift";
+    Key("Caps_Lock");
+    EXPECT_TRUE(cursorIs(lime)) << "not lime with Caps Lock";
+    X("xdotool keydown shift");
+    EXPECT_TRUE(cursorIs(red)) << "not red with Caps Lock and Shift";
+    X("xdotool keyup shift");
+    Key("Caps_Lock");
+    EXPECT_TRUE(cursorIs(red)) << "not red with Caps Lock off";
+
+    // --- typed keys, with Shift, reach the device
+    X("xdotool type --delay 30 oK1");
+    EXPECT_EQ(Device.Receive(3, static_cast<int>(kWaitMs)), "oK1");
+
+    // --- the title bar's maximize button: the window survives it and is
+    // back at its place and size
+    shot = Screenshot();
+    const std::vector<QPoint> buttons = TitleButtons(shot, contentTopLeft, contentWidth);
+    ASSERT_EQ(buttons.size(), 3u) << "no title bar buttons above " << contentTopLeft.x() << "," << contentTopLeft.y();
+    Click(buttons[1]);
+    ASSERT_TRUE(PollUntil([&] { return AnyPixel(Screenshot(), QRect(origin, QSize(cellW, cellH)), [&](QRgb P) {
+        return IsRgb(P, blue);
+    }); })) << "not back in place";
+    X("xdotool mousemove --sync " + std::to_string(cell(12, 40).x()) + " " + std::to_string(cell(12, 40).y()));
+
+    // --- Alt+M opens the menu at the pointer; Escape closes it
+    // Clear of the pointer itself, inside where the menu opens.
+    const QRect underPointer(cell(12, 40).topLeft() + QPoint(30, 40), QSize(60, 60));
+    auto menuShown = [&] {
+        return AnyPixel(Screenshot(), underPointer, [](QRgb P) { return qGray(P) > 200; });
+    };
+    EXPECT_FALSE(menuShown());
+    Chord("alt", "m");
+    EXPECT_TRUE(PollUntil(menuShown)) << "no menu";
+    Key("Escape");
+    EXPECT_TRUE(PollUntil([&] { return !menuShown(); })) << "the menu stays";
+
+    // --- Ctrl+Space disconnects; the close button ends the program, which
+    // writes its configuration
+    Chord("ctrl", "space");
+    fs::remove(ConfigPath());
+    Click(buttons[0]);
+    const std::optional<int> status = Program.WaitExit(kWaitMs);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status << "\n" << ProgramOutput();
+    TConfig written;
+    EXPECT_TRUE(LoadConfig(ConfigPath().string(), written)) << "no configuration file";
+    EXPECT_EQ(written.LastPort, Device.SlavePath);
+    EXPECT_EQ(ProgramOutput(), "");
+}
+
+TEST_F(WaylandEndToEnd, SigtermShutsDownAsTheCloseButtonDoes)
+{
+    TConfig config;
+    config.LastPort = Device.SlavePath;
+    config.BellVolume = 37;
+    ASSERT_NO_FATAL_FAILURE(WriteConfig(config));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    fs::remove(ConfigPath());
+    ASSERT_EQ(kill(Program.Pid, SIGTERM), 0);
+    const std::optional<int> status = Program.WaitExit(kWaitMs);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+    TConfig written;
+    EXPECT_TRUE(LoadConfig(ConfigPath().string(), written)) << "no configuration file";
+    EXPECT_EQ(written.LastPort, Device.SlavePath);
+    EXPECT_EQ(written.BellVolume, 37);
+    EXPECT_EQ(ProgramOutput(), "");
+}
+
+} // namespace
