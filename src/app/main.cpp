@@ -2,6 +2,7 @@
 #include "window/display_loss.h"
 #include "window/main_window.h"
 #include "window/quit_signals.h"
+#include "window/status_line.h"
 
 #include <QApplication>
 #include <QProxyStyle>
@@ -28,7 +29,7 @@ int main(int argc, char* argv[])
     // dump, must not end the program.
     IgnoreSigpipe();
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Kolvane64");
+    QApplication::setApplicationName(QString::fromStdString(std::string(kProgramTitle)));
     QApplication::setStyle(new TNoButtonIconsStyle);
     TForm1 form;
     // From here on a kill, Ctrl+C or a logout closes the window as its close

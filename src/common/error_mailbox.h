@@ -3,6 +3,8 @@
 // the error reporter on the GUI thread. There is no queue: a later code
 // replaces a pending one.
 
+#include "common/error_codes.h"
+
 #include <array>
 #include <cstdint>
 #include <mutex>
@@ -10,7 +12,7 @@
 #include <string_view>
 
 struct TErrorReport {
-    int32_t ErrCode = 0; // 0 = empty
+    int32_t ErrCode = kErrNone; // a TErrorCode, or any number posted
     std::string ErrText; // a device path, where the code has one
     std::array<int32_t, 4> ErrData{};
 };

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-constexpr int32_t kErrControlString = 16; // malformed control-string input
 
 struct TControlString {
     bool Ok = true;    // false: a "/" with neither a digit nor a "/" after it

@@ -4,6 +4,7 @@
 // menu, paste, reset, cursor, bell volume, connecting, two display switches
 // and the information box. The logic decides; THotKeyActions does.
 
+#include "common/error_codes.h"
 #include "input/input_host.h"
 
 #include <cstdint>
@@ -11,7 +12,6 @@
 
 // How long the bell-volume pop-up stays up after the last volume key.
 constexpr int32_t kVolumeBarMs = 3000;
-constexpr int32_t kErrLogAppend = 12; // reopening the log file failed
 
 // What the hot keys do to the window, the terminal and the link; the main
 // window implements it.

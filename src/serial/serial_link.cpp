@@ -261,7 +261,7 @@ void TSerialLink::ClosePort()
     ConnBaud = 0;
 }
 
-void TSerialLink::FailOpen(int32_t Code, const std::string& Device, int Errno)
+void TSerialLink::FailOpen(TErrorCode Code, const std::string& Device, int Errno)
 {
     SerialStage.store(StageIdle);
     ClosePort();
@@ -283,7 +283,7 @@ void TSerialLink::OpenPort(const std::string& Device, int32_t Baud, int32_t Data
     const int openErrno = errno;
     SerialStage.store(StageIdle);
     if (fd < 0) {
-        FailOpen(21, Device, openErrno);
+        FailOpen(kErrPortOpen, Device, openErrno);
         return;
     }
     {
@@ -309,7 +309,7 @@ void TSerialLink::OpenPort(const std::string& Device, int32_t Baud, int32_t Data
     const bool inUse = locked != 0 && errno == EWOULDBLOCK;
     SerialStage.store(StageIdle);
     if (inUse) {
-        FailOpen(21, Device, EBUSY);
+        FailOpen(kErrPortOpen, Device, EBUSY);
         return;
     }
 
@@ -320,7 +320,7 @@ void TSerialLink::OpenPort(const std::string& Device, int32_t Baud, int32_t Data
     const int flushErrno = errno;
     SerialStage.store(StageIdle);
     if (!flushed) {
-        FailOpen(22, Device, flushErrno);
+        FailOpen(kErrPortFlush, Device, flushErrno);
         return;
     }
 
@@ -329,7 +329,7 @@ void TSerialLink::OpenPort(const std::string& Device, int32_t Baud, int32_t Data
     const int setErrno = errno;
     SerialStage.store(StageIdle);
     if (!configured) {
-        FailOpen(23, Device, setErrno);
+        FailOpen(kErrPortConfigure, Device, setErrno);
         return;
     }
 

@@ -18,18 +18,6 @@
 #include <mutex>
 #include <string>
 
-// What the serial code is doing, reported when the worker looks stuck.
-enum TSerialStage : int32_t {
-    StageIdle = 0,
-    StageClose = 1,
-    StageOpen = 2,
-    StageDeviceControl = 3,
-    StageFlush = 4,
-    StageSetAttributes = 5,
-    StageRead = 6,
-    StageWrite = 7,
-};
-
 constexpr int32_t kConnClosed = 0;
 constexpr int32_t kConnOpen = 2;
 
@@ -150,7 +138,7 @@ private:
     // Closes what was opened and posts Code with the device path; ErrData
     // carries the system error number and the device node's group id (-1
     // when the node cannot be examined).
-    void FailOpen(int32_t Code, const std::string& Device, int Errno);
+    void FailOpen(TErrorCode Code, const std::string& Device, int Errno);
 
     TPump Pump;
     const TClock& Clock;

@@ -20,9 +20,6 @@ constexpr int64_t kPassMs = 20;
 constexpr int64_t kPhaseMs = 10;
 constexpr size_t kStackSize = 4u << 20;
 
-constexpr int32_t kCodeReadFailed = 24;
-constexpr int32_t kCodeWriteFailed = 25;
-
 // A full output queue or an interrupted call moves nothing but loses
 // nothing: the bytes stay queued and the next pass tries again.
 bool IsTransient(int Err)
@@ -244,7 +241,7 @@ int TSerialThread::ReadPhase(TTick& T, TTick Start)
                 DumpRxToConsole(DumpFd, ReadBuf, n);
             StoreReceived(n, discards);
         } else if (n < 0) {
-            Link.Errors.Post(kCodeReadFailed, LostPath, {LostErrno, 0, 0, 0});
+            Link.Errors.Post(kErrPortRead, LostPath, {LostErrno, 0, 0, 0});
             Link.SignalRxWakeAlways();
         }
         T = NowTick();
@@ -312,7 +309,7 @@ TSerialThread::TWriteEnd TSerialThread::WritePhase(TTick& T)
             // Bytes a short write did not take stay queued and go first next.
             ring.Tail.store((tail + n) % kTxRingSize, std::memory_order_release);
         } else if (n < 0) {
-            Link.Errors.Post(kCodeWriteFailed, LostPath, {LostErrno, 0, 0, 0});
+            Link.Errors.Post(kErrPortWrite, LostPath, {LostErrno, 0, 0, 0});
             Link.SignalRxWakeAlways();
         }
         T = NowTick();

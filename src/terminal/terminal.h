@@ -4,6 +4,7 @@
 // the reset. Plain C++ over two QImage layers; no widget code. The window
 // shows Image1, then Image2 over it (black transparent).
 
+#include "common/error_codes.h"
 #include "common/palette.h"
 #include "common/screen_size.h"
 #include "common/short_bytes.h"
@@ -35,9 +36,6 @@ constexpr int32_t kStyleBold = 1;
 constexpr int32_t kStyleUnderline = 4;
 
 constexpr int32_t kMaxBellCount = 16;
-
-// The error code of a failed write to the log file.
-constexpr int32_t kErrLogWrite = 26;
 
 // The character cell of a font: the advance and the height of "#".
 QSize CellSizeOf(const QFont& Font);

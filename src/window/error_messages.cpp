@@ -3,7 +3,6 @@
 #include "common/message_text.h"
 #include "dialogs/port_discovery.h"
 #include "serial/serial_link.h"
-#include "terminal/terminal.h"
 
 #include <sys/stat.h>
 
@@ -69,13 +68,13 @@ std::string UnknownText(int32_t Code, const std::array<int32_t, 4>& Data)
 std::string_view SerialStageName(int32_t Stage)
 {
     switch (Stage) {
-    case 1: return "Close Device";
-    case 2: return "Open Device";
-    case 3: return "IO Control";
-    case 4: return "Flush Tx Data";
-    case 5: return "Set Attributes";
-    case 6: return "Read Data";
-    case 7: return "Write Data";
+    case StageClose: return "Close Device";
+    case StageOpen: return "Open Device";
+    case StageDeviceControl: return "IO Control";
+    case StageFlush: return "Flush Tx Data";
+    case StageSetAttributes: return "Set Attributes";
+    case StageRead: return "Read Data";
+    case StageWrite: return "Write Data";
     default: return "other";
     }
 }
@@ -85,26 +84,26 @@ std::string ErrorMessageText(const TErrorReport& Report, std::string_view LogFil
     const std::string_view logName = LogFileName.empty() ? "(filename not specified)" : LogFileName;
     const std::string& device = Report.ErrText;
     switch (Report.ErrCode) {
-    case 0: return {};
-    case 11: return BusyText(Report.ErrData);
-    case 12: return MessageText({"Failed to Append to existing Log File:", logName});
-    case 13: return MessageText({"Could not create new Log File:", logName});
+    case kErrNone: return {};
+    case kErrSerialBusy: return BusyText(Report.ErrData);
+    case kErrLogAppend: return MessageText({"Failed to Append to existing Log File:", logName});
+    case kErrLogCreate: return MessageText({"Could not create new Log File:", logName});
     case kErrLogWrite:
         return MessageText({"Failed to write to Log File:", logName, std::strerror(Report.ErrData[0]), "",
                             "Logging has been stopped"});
-    case 14: return MessageText({"Selected font size is too small"});
-    case 15: return TooLargeText(Report.ErrData);
-    case 16:
+    case kErrFontTooSmall: return MessageText({"Selected font size is too small"});
+    case kErrFontTooLarge: return TooLargeText(Report.ErrData);
+    case kErrControlString:
         return MessageText({"Missing Decimal Digit(s) following  \"/\"  Character", "",
                             "Enter  //  if a single  /  character is required,",
                             "otherwise there must be at least ONE decimal",
                             "digit after each  /  character.  Any digits beyond",
                             "the 3rd are treated as plain text."});
-    case 21: return OpenFailedText(device, Report.ErrData);
-    case 22: return CommunicationsError("Failed to flush serial port:", device);
-    case 23: return CommunicationsError("Failed to configure serial port:", device);
-    case 24: return ClosedByError("Error reading data from serial port:", device);
-    case 25: return ClosedByError("Error writing data to serial port:", device);
+    case kErrPortOpen: return OpenFailedText(device, Report.ErrData);
+    case kErrPortFlush: return CommunicationsError("Failed to flush serial port:", device);
+    case kErrPortConfigure: return CommunicationsError("Failed to configure serial port:", device);
+    case kErrPortRead: return ClosedByError("Error reading data from serial port:", device);
+    case kErrPortWrite: return ClosedByError("Error writing data to serial port:", device);
     default: return UnknownText(Report.ErrCode, Report.ErrData);
     }
 }

@@ -49,7 +49,6 @@ namespace {
 
 constexpr int kMainTickMs = 15;
 constexpr int kSlowTickMs = 300;
-constexpr int64_t kBusyAfterMs = 300;
 // The tick keeps running this long after the last received bytes, so a
 // stream is taken tick by tick rather than each piece waking the loop, and
 // this long after the last key, button or wheel event.
@@ -275,8 +274,8 @@ void TForm1::CreateComponents()
 
 void TForm1::FormCreate(const TForm1Options& Options)
 {
-    setWindowTitle("Kolvane64");
-    AppTitle = "Kolvane64";
+    AppTitle = kProgramTitle;
+    setWindowTitle(QString::fromStdString(AppTitle));
     SetIconName(*this, QString::fromStdString(AppTitle));
     {
         QPalette pal = palette();
@@ -548,13 +547,13 @@ bool TForm1::eventFilter(QObject* Watched, QEvent* Event)
 
 void TForm1::MainLoopTick()
 {
-    // 1. Half rate while the application has not been idle for 100 ms.
+    // Half rate while the application has not been idle for 100 ms.
     PumpSkipToggle = !PumpSkipToggle;
     if (ElapsedMs(LastIdleTick) > 100 && PumpSkipToggle)
         return;
-    // 2.
+    // The pump's budget counts from here.
     const TTick tickStart = NowTick();
-    // 3. Fade-in.
+    // Fade-in.
     if (FadeInActive) {
         if (FadeInDelay < 0)
             FadeInDelay += Timer1->interval();
@@ -566,9 +565,8 @@ void TForm1::MainLoopTick()
         }
         ApplyOpacity();
     }
-    // 4.
-    SerialBusy = ElapsedMs(Link.HeartbeatTick()) > kBusyAfterMs;
-    // 5. Cursor colour: red means lower case, lime upper case.
+    SerialBusy = IsSerialBusy(ElapsedMs(Link.HeartbeatTick()));
+    // Cursor colour: red means lower case, lime upper case.
     {
         const bool capsOff = !ModifierKeys->CapsLockOn();
         const TColor target = (capsOff != ModifierKeys->ShiftHeld()) ? 0x0000FF : 0x00FF00;
@@ -580,7 +578,7 @@ void TForm1::MainLoopTick()
             VTcursor->setPalette(pal);
         }
     }
-    // 6. Blink.
+    // Blink.
     BlinkPhase = static_cast<int32_t>((NowTick() / 250) % 4);
     if (BlinkPhase != ShownBlinkPhase || Term.Cursor.CursorMoved) {
         const bool show = (BlinkPhase < 2 || Term.Cursor.CursorMoved) && Term.Cursor.CursorOn && !PasteState.Running();
@@ -593,9 +591,9 @@ void TForm1::MainLoopTick()
             Panel1->setCursor(shape);
         SetLabelColor(Label5, OnlineLampColour(Link.Hold, BlinkPhase));
     }
-    // 7-9. Titles, status texts, label visibility.
+    // Titles, status texts, label visibility.
     UpdateStatusLine();
-    // 10. Bell-volume pop-up.
+    // Bell-volume pop-up.
     if (Panel2Tag != 0) {
         Panel2Tag = std::max(Panel2Tag - Timer1->interval(), 0);
         if (Panel2Tag == 0) {
@@ -603,7 +601,7 @@ void TForm1::MainLoopTick()
             Panel2->move(0, 0);
         }
     }
-    // 11. Logo.
+    // Logo.
     if (AppActive && !DialogOpen) {
         if (Panel1->Image3Visible) {
             Panel1->Image3Visible = false;
@@ -615,22 +613,22 @@ void TForm1::MainLoopTick()
         Panel1->Image3Visible = true;
         Panel1->update();
     }
-    // 12. Echo watch countdown.
+    // Echo watch countdown.
     if (Keys.XModemWatchMs != 0) {
         Keys.XModemWatchMs = std::max(Keys.XModemWatchMs - Timer1->interval(), 0);
         if (Keys.XModemWatchMs == 0)
             XModemWatchText.clear();
     }
-    // 13. Scroll-off.
+    // Scroll-off.
     if (ScrollUpActive) {
         if (Term.Cursor.CurRow > 1) {
-            Term.ScrollTextRect(1, 1, 80, 24, +1);
+            Term.ScrollTextRect(1, 1, kScreenCols, kScreenRows, +1);
             Term.Cursor.CurRow -= 1;
             Term.Cursor.CursorMoved = true;
         }
         ScrollUpActive = Term.Cursor.CurRow > 1 && ElapsedMs(Keys.LastKeyTick) < 1000;
     }
-    // 14. The receive pump.
+    // The receive pump.
     ReceivePump(tickStart);
     // Cells whose pixels were skipped while the ring was nearly full are
     // drawn once the pump has caught up: the ring has drained below the
@@ -652,7 +650,6 @@ void TForm1::MainLoopTick()
     } else {
         PaintDeferred = true;
     }
-    // 15.
     PlaceCursorWidget();
 }
 
@@ -672,8 +669,8 @@ void TForm1::ReceivePump(TTick TickStart)
 
 void TForm1::PlaceCursorWidget()
 {
-    const int top = Term.CellH * (std::clamp(Term.Cursor.CurRow, 1, 24) - 1);
-    const int left = Term.CellW * (std::clamp(Term.Cursor.CurCol, 1, 80) - 1);
+    const int top = Term.CellH * (std::clamp(Term.Cursor.CurRow, 1, kScreenRows) - 1);
+    const int left = Term.CellW * (std::clamp(Term.Cursor.CurCol, 1, kScreenCols) - 1);
     if (VTcursor->y() != top || VTcursor->x() != left)
         VTcursor->move(left, top);
 }
@@ -690,7 +687,7 @@ bool TForm1::StatusKeyChanged(int32_t Index, const TStatusKey& Key)
 void TForm1::UpdateStatusLine()
 {
     const int32_t connState = Link.ConnState.load(std::memory_order_acquire);
-    // 7. Titles, once per change of the connection state.
+    // Titles, once per change of the connection state.
     if (connState != ShownConnState) {
         if (auto titles = TitlesFor(connState, Link.ConnPort, Link.ConnBaud)) {
             setWindowTitle(QString::fromStdString(titles->Caption));
@@ -699,7 +696,7 @@ void TForm1::UpdateStatusLine()
         }
         ShownConnState = connState;
     }
-    // 8. Texts and colours. Each text is made only when the numbers it is
+    // Texts and colours. Each text is made only when the numbers it is
     // made from changed; with the same numbers it would be the text the
     // label already shows.
     if (StatusKeyChanged(0, {Term.Cursor.LastChar, Term.Cursor.CurRow, Term.Cursor.CurCol, Keys.LastKey}))
@@ -739,7 +736,7 @@ void TForm1::UpdateStatusLine()
         if (StatusKeyChanged(7, {connState, bits.has_value(), bits.value_or(0), 0}))
             SetCaption(Label8, ModemLinesText(connState, bits));
     }
-    // 9. Visibility.
+    // Visibility.
     const TStatusVisibility shown =
         StatusVisibility(connState, SerialBusy, LampTest, Term.Logging, PasteState.Running());
     Label2->setVisible(shown.Ages);

@@ -4,6 +4,7 @@
 // characters as port arguments, the select-and-copy text, whether a screen
 // font fits, and the font-colour setting with the black/white swap.
 
+#include "common/error_codes.h"
 #include "common/palette.h"
 #include "common/port_settings.h"
 
@@ -11,10 +12,6 @@
 #include <cstdint>
 #include <string>
 
-constexpr int32_t kErrSerialBusy = 11;
-constexpr int32_t kErrLogCreate = 13;
-constexpr int32_t kErrFontTooSmall = 14;
-constexpr int32_t kErrFontTooLarge = 15;
 
 // --- menu items shown and enabled
 struct TMenuState {
@@ -100,9 +97,9 @@ struct TFontFitInput {
     int32_t WorkHeight = 0;
 };
 struct TFontFit {
-    int32_t ErrCode = 0;       // 0 fits, 14 too small, 15 too large
-    std::array<int32_t, 4> ErrData{}; // code 15: need width, need height, have width, have height
-    int32_t NeedWidth = 0;     // the window size the new cell needs
+    int32_t ErrCode = kErrNone;       // or kErrFontTooSmall, kErrFontTooLarge
+    std::array<int32_t, 4> ErrData{}; // too large: need width, need height, have width, have height
+    int32_t NeedWidth = 0;            // the window size the new cell needs
     int32_t NeedHeight = 0;
 };
 TFontFit CheckFontFit(const TFontFitInput& In);

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+// The program's name: the application's, and the window's first title.
 inline constexpr std::string_view kProgramTitle = "Kolvane64";
 
 // A label background; nullopt draws the label transparent over the window.

@@ -36,7 +36,6 @@ TEST(ControlString, Notation)
         EXPECT_EQ(got.Ok, r.Ok);
         EXPECT_EQ(got.Bytes, r.Bytes);
     }
-    EXPECT_EQ(kErrControlString, 16);
 }
 
 TEST(ControlString, LongerThanAQueuedStringIsKeptWhole)
