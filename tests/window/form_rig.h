@@ -128,6 +128,8 @@ struct TFormRig {
         Form->Link.LastRxTick = NowTick() - static_cast<TTick>(RxAgoMs);
         Form->Link.LastTxTick = NowTick() - static_cast<TTick>(TxAgoMs);
     }
+    // The application idle, or busy (not idle for the last 100 ms).
+    void SetIdle(bool Idle) { Form->LastIdleTick = NowTick() - (Idle ? 0 : 200); }
     // The lamp test (a hot key): every status label shows.
     void SetLampTest(bool On) { Form->LampTest = On; }
     // The window in front with no dialog over it (the logo goes away).

@@ -627,25 +627,29 @@ TEST(MainLoopTick, FadeInWaitsSixTicksThenRisesToOpaqueInFifteen)
     EXPECT_FALSE(f.AlphaBlend);
 }
 
+// A byte arrives before each tick: a tick that runs shows it, an empty one
+// leaves it for the next.
 TEST(MainLoopTick, EverySecondTickIsEmptyWhileTheApplicationIsBusy)
 {
     TFormRig rig;
     TForm1& f = *rig.Form;
-    rig.Receive("A");
-    f.LastIdleTick = NowTick() - 200;
-    f.Timer1Timer(); // skipped
-    EXPECT_EQ(f.FadeInDelay, -90);
-    EXPECT_EQ(f.Link.RxRing.Waiting(), 1);
-    f.Timer1Timer(); // executed
-    EXPECT_EQ(f.FadeInDelay, -75);
-    EXPECT_TRUE(f.Link.RxRing.IsEmpty());
-    f.Timer1Timer();
-    EXPECT_EQ(f.FadeInDelay, -75);
+    auto tickShows = [&] {
+        rig.Receive("A");
+        f.Timer1Timer();
+        return f.Link.RxRing.IsEmpty();
+    };
+    rig.SetIdle(false);
+    std::vector<bool> shown;
+    for (int i = 0; i < 4; ++i)
+        shown.push_back(tickShows());
+    EXPECT_EQ(shown, (std::vector<bool>{false, true, false, true}));
+    EXPECT_EQ(rig.Row(1), "AAAA");
     // Idle again: every tick runs.
-    f.LastIdleTick = NowTick();
-    f.Timer1Timer();
-    f.Timer1Timer();
-    EXPECT_EQ(f.FadeInDelay, -45);
+    rig.SetIdle(true);
+    shown.clear();
+    for (int i = 0; i < 3; ++i)
+        shown.push_back(tickShows());
+    EXPECT_EQ(shown, (std::vector<bool>{true, true, true}));
 }
 
 // At rest the 15 ms timer stops and a single-shot timer is armed for the
