@@ -191,10 +191,19 @@ public:
 
 class TDisplay {
 public:
+    // Tries a few times: on a machine where other X servers come and go, a
+    // display that was free when chosen may be gone before a client
+    // connects.
     bool Start(const fs::path& Log)
     {
-        Name = StartXvfb(Server, Log.string(), kWaitMs);
-        return !Name.empty();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            Name = StartXvfb(Server, Log.string(), kWaitMs);
+            if (!Name.empty() && !X("xdotool getdisplaygeometry").empty())
+                return true;
+            Server.Stop();
+            Name.clear();
+        }
+        return false;
     }
     std::string X(const std::string& Args) { return RunShell("DISPLAY=" + Name + " " + Args); }
 
