@@ -747,7 +747,7 @@ TEST(MainLoopRest, RunsTheTickWhileAnythingIsUnderWay)
         f.FadeInActive = false;
         f.Keys.LastKeyTick = f.LastInputTick = NowTick() - 5000;
         f.Link.SerialWaiting = true;
-        f.Link.LastRxTick = f.Link.LastTxTick = NowTick() - 5000;
+        rig.LastTraffic(5000, 5000);
         rig.Tick();
         ASSERT_TRUE(f.MainLoopResting);
 
@@ -888,8 +888,7 @@ TEST(MainLoopTick, StatusTextsAndColoursFollowWhatTheyShowFromTickToTick)
     TTick before = 0, after = 0;
 
     rig.Heartbeat();
-    f.Link.LastRxTick = NowTick() - 7300;
-    f.Link.LastTxTick = NowTick() - 61500;
+    rig.LastTraffic(7300, 61500);
     tick(before, after);
     EXPECT_EQ(text(f.Label1), CursorStatusText(f.Term.Cursor.LastChar, f.Term.Cursor.CurRow, f.Term.Cursor.CurCol, 0));
     expectAge(f.Label2, f.Link.LastRxTick, before, after);
@@ -906,8 +905,7 @@ TEST(MainLoopTick, StatusTextsAndColoursFollowWhatTheyShowFromTickToTick)
     f.Keys.LastKey = 255;
     rig.Tick();
     EXPECT_EQ(text(f.Label1), "41 row=05 col=07 key=\\n");
-    f.Link.LastRxTick = NowTick() - 12000;
-    f.Link.LastTxTick = NowTick() - 200;
+    rig.LastTraffic(12000, 200);
     tick(before, after);
     expectAge(f.Label2, f.Link.LastRxTick, before, after);
     expectAge(f.Label3, f.Link.LastTxTick, before, after);
