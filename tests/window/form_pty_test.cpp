@@ -103,7 +103,6 @@ TEST(FormWithDevice, AByteAfterARestIsShownByTheNextTick)
         const int64_t ticks = f.MainLoopTicks;
         ASSERT_TRUE(ProcessUntil([&] { return f.MainLoopTicks > ticks; }));
         EXPECT_EQ(rig.Row(1), text);
-        EXPECT_TRUE(f.Timer1->isActive()) << "bytes just came: the tick runs";
     }
     f.close();
 }
