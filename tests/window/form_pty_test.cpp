@@ -92,7 +92,12 @@ TEST(FormWithDevice, AByteAfterARestIsShownByTheNextTick)
 
     for (const std::string text : {"a", "ab", "abc"}) {
         SCOPED_TRACE(text);
-        ASSERT_TRUE(ProcessUntil([&] { return f.MainLoopResting; }, 10000));
+        // An activation change handled as the wait ends may wake the loop
+        // again for a moment: wait until it is found resting on return.
+        bool resting = false;
+        for (int tries = 0; tries < 5 && !resting; ++tries)
+            resting = ProcessUntil([&] { return f.MainLoopResting; }, 10000);
+        ASSERT_TRUE(resting);
         EXPECT_FALSE(f.Timer1->isActive());
         ASSERT_TRUE(device.Send(text.substr(text.size() - 1)));
         // No events are handled meanwhile: the bytes wait in the ring and
