@@ -233,10 +233,15 @@ TEST_F(WaylandEndToEnd, ASessionWithTheDevice)
     const uint32_t blue = ColorToRgb(DefaultPalette[4]);
     QImage shot;
     QRect bar;
+    // The compositor may show a frame from between two ticks of the pump:
+    // the bar counts once two screenshots in a row agree on it.
+    QRect seen;
     ASSERT_TRUE(PollUntil([&] {
         shot = Screenshot();
         bar = BoxOf(shot, shot.rect(), [&](QRgb P) { return IsRgb(P, blue); });
-        return !bar.isEmpty();
+        const bool settled = !bar.isEmpty() && bar == seen;
+        seen = bar;
+        return settled;
     })) << "nothing drawn";
     const QPoint origin = bar.topLeft();
     const int cellW = bar.width() / 10;
