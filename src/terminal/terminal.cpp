@@ -3,6 +3,7 @@
 #include "terminal/glyph_cache.h"
 
 #include <QFontMetrics>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -94,6 +95,22 @@ int32_t TTerminal::FeedRun(const uint8_t* Bytes, int32_t Count, TTick Now)
     while (n < end && Bytes[n] >= 32 && Bytes[n] < 127)
         Feed(Bytes[n++]);
     return n;
+}
+
+void TTerminal::PaintText(QPainter& Painter, const QRect& Rect)
+{
+    KeepRowMap = true;
+    if (RowsInOrder()) {
+        Painter.drawImage(Rect.topLeft(), Image1, Rect);
+        return;
+    }
+    // Each cell row's band from the image row that holds it.
+    const int32_t first = std::max(Rect.top() / CellH + 1, 1);
+    const int32_t last = std::min(Rect.bottom() / CellH + 1, kScreenRows);
+    for (int32_t row = first; row <= last; ++row) {
+        const QRect band = Rect & QRect(Rect.left(), (row - 1) * CellH, Rect.width(), CellH);
+        Painter.drawImage(band.topLeft(), Image1, band.translated(0, (RowAt[static_cast<size_t>(row)] - row) * CellH));
+    }
 }
 
 void TTerminal::EndBatch()

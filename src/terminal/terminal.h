@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+class QPainter;
 class TGlyphCache;
 
 // TTextAttr.TextStyle bits.
@@ -97,7 +98,7 @@ public:
     // cells drawn are noted on their row, rows cleared whole are noted as to
     // be filled, and scrolls of whole rows only renumber the rows; at
     // EndBatch each row is filled, its cells drawn and the rows put in
-    // order (unless KeepRowMap), once, or earlier for a row that another
+    // order (unless the window paints them, see PaintText), once, or earlier for a row that another
     // operation needs the pixels of. A cell drawn over or scrolled away
     // before then never costs pixels. TextShadow and the cursor are always
     // current; Image1 may lag behind only while a batch is open, so read it
@@ -105,16 +106,15 @@ public:
     void BeginBatch() { ++BatchDepth; }
     void EndBatch();
 
-    // --- the row map of Image1
-    // Scrolls of whole rows only renumber the rows of Image1 (ImageRowOf
-    // gives the image row that holds a screen row's pixels), and the end of
-    // an operation or batch copies them back into order. A reader that
-    // takes the pixels through ImageRowOf sets KeepRowMap, and the rows
-    // then stay where the scrolls put them: the window does, as it copies
-    // the pixels anyway when it paints them. Any other reader of Image1 then
+    // --- painting the text layer, and the row map of Image1
+    // Paints the text layer's pixels of Rect (layer coordinates) at the same
+    // place on Painter. Scrolls of whole rows only renumber the rows of
+    // Image1, and the end of an operation or batch copies them back into
+    // order; once the text has been painted here, the rows stay where the
+    // scrolls put them, since painting copies the pixels anyway and takes
+    // each row from where it is. Any other reader of Image1's pixels then
     // calls PutRowsInOrder first.
-    bool KeepRowMap = false;
-    int32_t ImageRowOf(int32_t Row) const { return RowAt[static_cast<size_t>(Row)]; }
+    void PaintText(QPainter& Painter, const QRect& Rect);
     bool RowsInOrder() const { return !RowsMoved; }
     void PutRowsInOrder();
 
@@ -297,6 +297,8 @@ private:
     }
 
     int32_t BatchDepth = 0;
+    // Set by the first PaintText: the rows are read through the row map.
+    bool KeepRowMap = false;
     std::array<TRowWork, kScreenRows + 1> Work{}; // by image row
     bool WorkOwed = false;
     // The cells drawn while RxNearlyFull, by image row like Work, so that

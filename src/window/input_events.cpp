@@ -63,7 +63,7 @@ public:
     void PutChar(uint8_t Ch) override
     {
         Form.Term.PutChar(Ch);
-        Form.Panel1->update();
+        Form.Panel1->UpdateDamage();
     }
     void SetEchoTicks(TTick Now) override
     {
@@ -89,12 +89,12 @@ public:
     {
         Form.Term.Gfx.GfxClear(0, 0, Form.Term.TextAreaWidth(), Form.Term.TextAreaHeight());
         Form.Term.Gfx.Visible = false;
-        Form.Panel1->update();
+        Form.Panel1->UpdateDamage();
     }
     void ClearTextLayer() override
     {
         Form.Term.ClearTextRect(1, 1, kScreenCols, kScreenRows);
-        Form.Panel1->update();
+        Form.Panel1->UpdateDamage();
     }
     bool AskControlString(std::string& Text) override;
     void PostError(int32_t Code) override { Form.Errors.Post(Code); }
@@ -107,7 +107,7 @@ public:
     void ResetTerminal() override
     {
         Form.Term.ResetTerminal(0);
-        Form.Panel1->update();
+        Form.Panel1->UpdateDamage();
     }
     void InvertCursorOn() override { Form.Term.Cursor.CursorOn = !Form.Term.Cursor.CursorOn; }
     void CancelPaste() override { Form.PasteState.Cancel(); }

@@ -609,7 +609,7 @@ void TForm1::MainLoopTick()
             Panel1->update();
         }
     } else if (!Panel1->Image3Visible) {
-        Panel1->Image3Left = Term.Image1.width() - Panel1->Image3.width();
+        Panel1->Image3Left = Term.TextAreaWidth() - Panel1->Image3.width();
         Panel1->Image3Visible = true;
         Panel1->update();
     }

@@ -270,8 +270,8 @@ void TForm1::MenuItem5Click(QObject*)
     in.CellH = cell.height();
     in.WindowWidth = width();
     in.WindowHeight = height();
-    in.LayerWidth = Term.Image1.width();
-    in.LayerHeight = Term.Image1.height();
+    in.LayerWidth = Term.TextAreaWidth();
+    in.LayerHeight = Term.TextAreaHeight();
     in.FrameX = geometry().x() - frameGeometry().x();
     in.FrameY = geometry().y() - frameGeometry().y();
     in.WorkWidth = work.width();
@@ -306,7 +306,7 @@ void TForm1::MenuItem5Click(QObject*)
     }
     pause.Restore();
     Term.ResetTerminal(1);
-    Panel1->update();
+    Panel1->UpdateDamage();
 }
 
 void TForm1::MenuItem6MultiClick(QObject* Sender)
@@ -366,7 +366,7 @@ void TForm1::MenuItem9MultiClick(QObject* Sender)
     } else {
         return;
     }
-    Panel1->update();
+    Panel1->UpdateDamage();
 }
 
 void TForm1::MenuItem10MultiClick(QObject* Sender)

@@ -12,9 +12,6 @@ TTerminalArea::TTerminalArea(TTerminal& Term, QWidget* Parent) : QWidget(Parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
-    // Painting copies the text layer anyway, so it takes each row from
-    // where the scrolls left it and the engine need not put them in order.
-    Term.KeepRowMap = true;
 }
 
 bool TTerminalArea::GfxComposed() const
@@ -65,28 +62,12 @@ void TTerminalArea::paintEvent(QPaintEvent* Event)
     QPainter p(this);
     for (const QRect& r : region) {
         p.setClipRect(r);
-        DrawTextLayer(p, r);
+        Term.PaintText(p, r);
         // An empty graphics layer would change nothing.
         if (gfx)
             p.drawImage(r.topLeft(), Term.Image2, r);
         if (Image3Visible && logo.intersects(r))
             p.drawImage(logo.topLeft(), Image3);
-    }
-}
-
-void TTerminalArea::DrawTextLayer(QPainter& Painter, const QRect& Rect)
-{
-    if (Term.RowsInOrder()) {
-        Painter.drawImage(Rect.topLeft(), Term.Image1, Rect);
-        return;
-    }
-    // Each cell row's band from the image row that holds it.
-    const int32_t h = Term.CellH;
-    const int32_t first = std::max(Rect.top() / h + 1, 1);
-    const int32_t last = std::min(Rect.bottom() / h + 1, kScreenRows);
-    for (int32_t row = first; row <= last; ++row) {
-        const QRect band = Rect & QRect(Rect.left(), (row - 1) * h, Rect.width(), h);
-        Painter.drawImage(band.topLeft(), Term.Image1, band.translated(0, (Term.ImageRowOf(row) - row) * h));
     }
 }
 

@@ -9,7 +9,6 @@
 
 #include <functional>
 
-class QPainter;
 
 class TTerminal;
 
@@ -46,9 +45,6 @@ private:
     // The graphics layer is composed over the text (shown and not known to
     // be empty).
     bool GfxComposed() const;
-    // The text layer's pixels of Rect, each cell row taken from where the
-    // engine's row map holds it.
-    void DrawTextLayer(QPainter& Painter, const QRect& Rect);
 
     TTerminal& Term;
     bool ComposedGfx = false; // GfxComposed() at the last UpdateDamage

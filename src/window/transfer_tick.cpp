@@ -99,7 +99,7 @@ void TForm1::Timer3Timer()
         };
         host.ShowText = [this](std::string_view Text) {
             Term.ShowText(Text);
-            Panel1->update();
+            Panel1->UpdateDamage();
         };
         host.ShowMessage = [this](const std::string& Text) { ShowMessageBox(AppTitle, Text, false); };
 

@@ -4,6 +4,8 @@
 
 #include "support/terminal_rig.h"
 
+#include <QPainter>
+
 #include <cstring>
 #include <random>
 
@@ -137,24 +139,23 @@ TEST(EngineFuzz, StructuredBytes)
     Play(r, bytes, rng);
 }
 
-// Image1 as the screen shows it: each row from where the row map holds it.
-QImage InScreenOrder(const TTerminal& Term)
+// Image1 as the screen shows it: painted by the engine, each row from where
+// the row map holds it.
+QImage InScreenOrder(TTerminal& Term)
 {
-    QImage out = Term.Image1.copy();
-    for (int32_t row = 1; row <= kScreenRows; ++row)
-        for (int32_t y = 0; y < Term.CellH; ++y)
-            std::memcpy(out.scanLine((row - 1) * Term.CellH + y),
-                        Term.Image1.constScanLine((Term.ImageRowOf(row) - 1) * Term.CellH + y),
-                        static_cast<size_t>(out.bytesPerLine()));
+    QImage out(Term.Image1.size(), Term.Image1.format());
+    QPainter painter(&out);
+    Term.PaintText(painter, out.rect());
     return out;
 }
 
-// The road the pump takes (Feed, in batches whose pixels are put off) and
-// the long road (each byte through VTInterpret, GfxInterpret and PutChar
-// with every pixel in place at once) must leave the same terminal: the same
-// pixels on both layers, text, cursor, attributes and sequence in progress.
-// The pump's terminal keeps its row map, as the window's does, so its rows
-// stay wherever the scrolls put them from one batch to the next.
+// The road the pump takes (FeedRun's runs, in batches whose pixels are put
+// off) and the long road (each byte but ENQ through VTInterpret,
+// GfxInterpret and PutChar with every pixel in place at once) must leave
+// the same terminal: the same pixels on both layers, text, cursor,
+// attributes and sequence in progress, and the same replies, ACK for each
+// ENQ. The pump's terminal is painted, as the window's is, so its rows stay
+// wherever the scrolls put them from one batch to the next.
 TEST(EngineFuzz, BatchedFeedMatchesTheLongRoad)
 {
     std::mt19937 rng(3);
@@ -162,20 +163,27 @@ TEST(EngineFuzz, BatchedFeedMatchesTheLongRoad)
     while (bytes.size() < (256u << 10))
         bytes += rng() % 8 == 0 ? std::string(1, static_cast<char>(rng())) : StructuredPiece(rng);
     TFuzzRig fast, slow;
-    fast.Term.KeepRowMap = true;
+    InScreenOrder(fast.Term); // painted once, as the window paints it
     bool mapped = false;
     for (size_t pos = 0; pos < bytes.size();) {
         const size_t n = std::min<size_t>(bytes.size() - pos, 1 + rng() % 3000);
         {
             TTerminalBatch batch(fast.Term);
-            for (size_t i = pos; i < pos + n; ++i)
-                fast.Term.Feed(static_cast<uint8_t>(bytes[i]));
+            const auto* run = reinterpret_cast<const uint8_t*>(bytes.data());
+            for (size_t i = pos; i < pos + n;)
+                i += static_cast<size_t>(fast.Term.FeedRun(run + i, static_cast<int32_t>(pos + n - i), 1));
         }
-        for (size_t i = pos; i < pos + n; ++i)
+        for (size_t i = pos; i < pos + n; ++i) {
+            if (bytes[i] == '\x05') {
+                slow.Host.SendReply("\x06");
+                continue;
+            }
             for (const uint8_t b : slow.Term.VTInterpret(static_cast<uint8_t>(bytes[i])))
                 for (const uint8_t c : slow.Term.GfxInterpret(b))
                     slow.Term.PutChar(c);
+        }
         pos += n;
+        ASSERT_EQ(fast.Sent(), slow.Sent()) << "replies differ after byte " << pos;
         fast.Drain();
         slow.Drain();
         fast.Term.BellCount.store(0);

@@ -208,6 +208,8 @@ TEST_F(WindowInput, OfflineKeysAreEchoed)
     QTest::keyClick(Form.get(), Qt::Key_Escape);
     EXPECT_EQ(ShadowRow(1).substr(0, 18), "ok esc\"[A\" <00><27");
     EXPECT_EQ(ShadowRow(1).substr(18, 2), "> ");
+    // Each echo asked for the repaint of what it changed, and only that.
+    EXPECT_TRUE(Form->Term.TakeDamage().isEmpty());
     EXPECT_GE(Form->Link.LastRxTick.load(), before);
     EXPECT_EQ(Form->Link.LastRxTick.load(), Form->Link.LastTxTick.load());
     // Enter returns to column 1 of the same row.
