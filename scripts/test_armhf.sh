@@ -15,10 +15,17 @@ if [ "$(dpkg --print-architecture)" = armhf ]; then
   kolvane_setup_test
   configure=()
   skip=(-LE wayland) # the wayland lane's
+  retry=()
 else
   kolvane_setup_armhf
   configure=(-DCMAKE_TOOLCHAIN_FILE=cmake/armhf-toolchain.cmake)
   skip=(-LE 'e2e|interop')
+  # Under qemu-user, with every core busy, a test whose serial worker starts
+  # while others do has been seen to stall in its first port open (the
+  # same tests pass natively, under both sanitizers and alone under qemu).
+  # Until that is understood, a stalled test is ended after 120 s, well
+  # past the slowest test's time here, and run once more.
+  retry=(--timeout 120 --repeat until-pass:2)
 fi
 
 cmake -S . -B build-armhf -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${configure[@]}"
@@ -27,4 +34,4 @@ if ! file -b build-armhf/src/app/kolvane | grep -q 'ELF 32-bit.*ARM'; then
   echo "build-armhf/src/app/kolvane is not a 32-bit ARM program: $(file -b build-armhf/src/app/kolvane)" >&2
   exit 1
 fi
-ctest --test-dir build-armhf --output-on-failure -j "$jobs" "${skip[@]}"
+ctest --test-dir build-armhf --output-on-failure -j "$jobs" "${skip[@]}" "${retry[@]}"
