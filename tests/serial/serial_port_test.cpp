@@ -460,7 +460,7 @@ TEST_F(SerialPort, DeviceThatStopsTakingBytesKeepsThePortAndLosesNothing)
     EXPECT_EQ(Errors.PendingCode(), 0);
 }
 
-TEST_F(SerialPort, HangupLosesThePortOnTheNextWrite)
+TEST_F(SerialPort, HangupLosesThePortAtTheLatestOnTheNextWrite)
 {
     Open();
     const int fdsOpen = CountOpenFds();
@@ -469,7 +469,9 @@ TEST_F(SerialPort, HangupLosesThePortOnTheNextWrite)
 
     ASSERT_TRUE(WaitUntil([&] { return Link.ConnState.load() == kConnClosed; }));
     const TErrorReport e = Errors.Take();
-    EXPECT_EQ(e.ErrCode, 25);
+    // Kernels differ on a read of a hung-up terminal: some give end of file,
+    // which leaves the write to find the loss, others fail the read itself.
+    EXPECT_TRUE(e.ErrCode == kErrPortWrite || e.ErrCode == kErrPortRead) << e.ErrCode;
     EXPECT_EQ(e.ErrText, Device.SlavePath);
     EXPECT_EQ(e.ErrData[0], EIO);
     EXPECT_EQ(HeldFd(), -1);
