@@ -1,6 +1,7 @@
 // Character output: the deferred wrap, the scroll region, the C0 controls,
 // insert mode, the bell count and the log file.
 
+#include "support/temp_folder.h"
 #include "support/terminal_rig.h"
 
 #include <cerrno>
@@ -158,15 +159,15 @@ std::string FileText(const std::string& Path)
 struct TLogRig : TTermRig {
     TLogRig()
     {
-        Path = testing::TempDir() + "kolvane_log_test.txt";
+        Path = Folder.File("screen.log");
         Term.LogFile = std::fopen(Path.c_str(), "wb");
         Term.Logging = true;
     }
     ~TLogRig()
     {
         Term.StopLogging();
-        std::remove(Path.c_str());
     }
+    TTempFolder Folder;
     std::string Path;
 };
 

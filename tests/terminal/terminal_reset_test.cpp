@@ -2,6 +2,7 @@
 // that only the full one asks the host to discard what is outside the
 // engine (the window's link: tests/window/terminal_link_test.cpp).
 
+#include "support/temp_folder.h"
 #include "support/terminal_rig.h"
 
 namespace {
@@ -95,7 +96,8 @@ TEST(TerminalReset, FullResetStopsLoggingLightResetDoesNot)
 {
     for (const int keep : {0, 1}) {
         TTermRig r;
-        const std::string path = testing::TempDir() + "kolvane_reset_log.txt";
+        const TTempFolder folder;
+        const std::string path = folder.File("reset.log");
         r.Term.LogFile = std::fopen(path.c_str(), "wb");
         r.Term.Logging = true;
         r.Put("AB");
@@ -109,7 +111,6 @@ TEST(TerminalReset, FullResetStopsLoggingLightResetDoesNot)
         const size_t n = std::fread(buf, 1, sizeof buf, f);
         std::fclose(f);
         EXPECT_EQ(std::string(buf, n), keep == 0 ? "AB" : "ABC\r");
-        std::remove(path.c_str());
     }
 }
 

@@ -6,6 +6,8 @@
 // To add a case, write the first two lines, run the tool on them and check
 // its output by hand before pasting it below them.
 
+#include "support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,7 +55,8 @@ std::string ReadFile(const std::string& Path)
 // The tool's standard output for Input.
 std::string RunReplay(const std::string& Args, const std::string& Input)
 {
-    const std::string inPath = testing::TempDir() + "kolvane_golden_input.bin";
+    const TTempFolder folder;
+    const std::string inPath = folder.File("input.bin");
     std::ofstream(inPath, std::ios::binary) << Input;
     const std::string command = std::string(KOLVANE_REPLAY) + " " + Args + " " + inPath + " 2>/dev/null";
     std::FILE* pipe = popen(command.c_str(), "r");
@@ -62,7 +65,6 @@ std::string RunReplay(const std::string& Args, const std::string& Input)
     for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
         out.append(buf, n);
     EXPECT_EQ(pclose(pipe), 0) << command;
-    std::remove(inPath.c_str());
     return out;
 }
 
@@ -113,14 +115,13 @@ TEST(ReplayGolden, HelpPrintsTheUsageAndSucceeds)
 
 TEST(ReplayGolden, PicturesAreWrittenAsPng)
 {
-    const std::string dir = testing::TempDir() + "kolvane_replay_png";
-    std::filesystem::create_directories(dir);
+    const TTempFolder folder;
+    const std::string dir = folder.Path.string();
     RunReplay("--png " + dir, "\x10INK 0 255 0 1\rtext\x10LINE 0 0 50 50\r");
     for (const char* name : {"text.png", "gfx.png", "screen.png"}) {
         const std::string data = ReadFile(dir + "/" + name);
         EXPECT_EQ(data.substr(0, 8), "\x89PNG\r\n\x1a\n") << name;
     }
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "transfer/paste_feeder.h"
 
 #include "serial/serial_link.h"
+#include "support/temp_folder.h"
 #include "transfer/fake_device.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +131,8 @@ TEST_F(PasteTest, StartNormalisesAndRefusesASecondPaste)
     EXPECT_EQ(State.Buf, "a\rb\x1a");
 
     State.Cancel();
-    const std::string path = ::testing::TempDir() + "paste_lines.txt";
+    const TTempFolder folder;
+    const std::string path = folder.File("lines.txt");
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fputs("10 A\r\n\r\n20 B", f);

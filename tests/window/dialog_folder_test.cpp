@@ -64,8 +64,11 @@ TEST_F(FolderWritableTest, AFolderTheUserMayNotWriteIsNotWritable)
     const fs::path open = Dir / "open";
     fs::create_directories(closed);
     fs::create_directories(open);
-    fs::permissions(Dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
+    // The ordinary user must reach the folders: through the test's own
+    // folder (made for its owner alone) too.
+    for (const fs::path& way : {Dir.parent_path(), Dir})
+        fs::permissions(way, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(open, fs::perms::all);

@@ -1,5 +1,7 @@
 #include "window/error_messages.h"
 
+#include "support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -140,9 +142,8 @@ TEST(DeviceVanished, OnlyAnOpenPortWhosePathIsGone)
 TEST(DeviceVanished, ALinkWhoseTargetIsGoneCountsAsMissing)
 {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::path(testing::TempDir()) / "kolvane_vanish";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const TTempFolder folder;
+    const fs::path dir = folder.Path;
     const fs::path target = dir / "ttyFAKE";
     const fs::path link = dir / "by-id-link";
     { std::FILE* f = std::fopen(target.c_str(), "w"); ASSERT_NE(f, nullptr); std::fclose(f); }
@@ -151,7 +152,6 @@ TEST(DeviceVanished, ALinkWhoseTargetIsGoneCountsAsMissing)
     fs::remove(target);
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_TRUE(DeviceVanished(2, link.string()));
-    fs::remove_all(dir);
 }
 
 } // namespace

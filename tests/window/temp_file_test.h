@@ -1,6 +1,9 @@
 #pragma once
-// A test with a fresh, empty folder of its own and the path of one file in
-// it; the folder goes when the test ends.
+// A test with a fresh, empty folder of its own (named FolderName, inside a
+// folder no other test shares) and the path of one file in it; the folder
+// goes when the test ends.
+
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +22,7 @@ protected:
 
     void SetUp() override
     {
-        Dir = std::filesystem::path(testing::TempDir()) / FolderName;
-        std::filesystem::remove_all(Dir);
+        Dir = Unique.Path / FolderName;
         std::filesystem::create_directories(Dir);
         Path = (Dir / FileName).string();
     }
@@ -39,6 +41,7 @@ protected:
     std::string Path;
 
 private:
+    TTempFolder Unique;
     std::string FolderName;
     std::string FileName;
 };
