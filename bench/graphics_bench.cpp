@@ -3,16 +3,13 @@
 // than the layer). Measures GfxInterpret and the primitives only: not the VT
 // filter in front of it, nor the window showing the layer.
 //
-// The layer has the size the default screen font gives (80 x 24 cells of
-// "Monospace" at 16 pixels), measured the way the terminal measures it.
+// The layer is the terminal's own graphics layer, of the size its default
+// screen font gives.
 
-#include "terminal/graphics.h"
+#include "terminal/terminal.h"
 #include "terminal/terminal_host.h"
 
-#include <QFont>
-#include <QFontMetrics>
 #include <QGuiApplication>
-#include <QImage>
 
 #include <benchmark/benchmark.h>
 
@@ -26,19 +23,6 @@
 
 namespace {
 
-int LayerW = 640;
-int LayerH = 384;
-
-void MeasureDefaultLayer()
-{
-    QFont font(QStringLiteral("Monospace"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPixelSize(16);
-    const QFontMetrics metrics(font);
-    LayerW = 80 * std::max(1, metrics.horizontalAdvance(QLatin1Char('#')));
-    LayerH = 24 * std::max(1, metrics.height());
-}
-
 // Offline: the size reply goes nowhere, no diagnostics.
 struct TOfflineHost final : TTerminalHost {
     void SendReply(std::string_view) override {}
@@ -48,19 +32,24 @@ struct TOfflineHost final : TTerminalHost {
 };
 
 struct TBench {
-    TBench() : Layer(LayerW, LayerH, QImage::Format_ARGB32_Premultiplied), Gfx(Layer, Host)
-    {
-        Layer.fill(0);
-    }
     void Feed(const std::string& Bytes)
     {
         for (const char c : Bytes)
-            benchmark::DoNotOptimize(Gfx.GfxInterpret(static_cast<uint8_t>(c)));
+            benchmark::DoNotOptimize(Term.GfxInterpret(static_cast<uint8_t>(c)));
     }
-    QImage Layer;
     TOfflineHost Host;
-    TGraphics Gfx;
+    TTerminal Term{Host};
 };
+
+int LayerW = 640;
+int LayerH = 384;
+
+void MeasureDefaultLayer()
+{
+    const TBench b;
+    LayerW = b.Term.TextAreaWidth();
+    LayerH = b.Term.TextAreaHeight();
+}
 
 std::string Cmd(const std::string& Text, bool Lf = false)
 {
@@ -201,7 +190,7 @@ void PrintFigures()
         while (SecondsSince(start) < 0.3 || rounds < 10) {
             for (size_t i = 0; i < c.Bytes.size(); ++i) {
                 const auto t = TClockType::now();
-                benchmark::DoNotOptimize(b.Gfx.GfxInterpret(static_cast<uint8_t>(c.Bytes[i])));
+                benchmark::DoNotOptimize(b.Term.GfxInterpret(static_cast<uint8_t>(c.Bytes[i])));
                 const double ms = std::chrono::duration<double, std::milli>(TClockType::now() - t).count();
                 perByte[i] += ms;
                 seen = std::max(seen, ms);
