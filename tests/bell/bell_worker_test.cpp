@@ -54,6 +54,22 @@ void WaitUntilIdle(const std::atomic<int32_t>& BellCount)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
+// A worker over a bell count and volume of its own, playing into a
+// recorder; destroying the rig stops the worker first.
+struct TBellRig {
+    explicit TBellRig(int32_t Pending = 0, int32_t Volume = 50) : BellCount(Pending), BellVolume(Volume) {}
+    // A bell raised while the worker runs, as the GUI thread raises it.
+    void Ring(int32_t Count = 1)
+    {
+        BellCount.fetch_add(Count);
+        Worker.Wake();
+    }
+    std::atomic<int32_t> BellCount;
+    std::atomic<int32_t> BellVolume;
+    TRecordingPlayer Recorder;
+    TCheckThread Worker{BellCount, BellVolume, Recorder.Player()};
+};
+
 TEST(TCheckThread, PlaysAtMostFourBellsInARow)
 {
     const struct {
@@ -61,90 +77,72 @@ TEST(TCheckThread, PlaysAtMostFourBellsInARow)
         size_t Tones;
     } cases[] = {{1, 1}, {4, 4}, {5, 4}, {16, 4}, {17, 4}};
     for (const auto& c : cases) {
-        std::atomic<int32_t> bellCount{c.Pending};
-        std::atomic<int32_t> bellVolume{50};
-        TRecordingPlayer recorder;
-        TCheckThread worker(bellCount, bellVolume, recorder.Player());
-        ASSERT_TRUE(worker.Start());
-        WaitUntilIdle(bellCount);
-        worker.Stop();
-        EXPECT_EQ(bellCount.load(), 0) << "pending " << c.Pending;
-        EXPECT_EQ(recorder.Played(), std::vector<TTone>(c.Tones, TTone{420, 102, 50, true})) << "pending " << c.Pending;
+        TBellRig rig(c.Pending);
+        ASSERT_TRUE(rig.Worker.Start());
+        WaitUntilIdle(rig.BellCount);
+        rig.Worker.Stop();
+        EXPECT_EQ(rig.BellCount.load(), 0) << "pending " << c.Pending;
+        EXPECT_EQ(rig.Recorder.Played(), std::vector<TTone>(c.Tones, TTone{420, 102, 50, true}))
+            << "pending " << c.Pending;
     }
 }
 
 TEST(TCheckThread, SilentBellsAreStillTaken)
 {
-    std::atomic<int32_t> bellCount{3};
-    std::atomic<int32_t> bellVolume{0};
-    TRecordingPlayer recorder;
-    TCheckThread worker(bellCount, bellVolume, recorder.Player());
-    ASSERT_TRUE(worker.Start());
-    WaitUntilIdle(bellCount);
-    worker.Stop();
-    EXPECT_EQ(bellCount.load(), 0);
-    EXPECT_TRUE(recorder.Played().empty());
+    TBellRig rig(3, 0);
+    ASSERT_TRUE(rig.Worker.Start());
+    WaitUntilIdle(rig.BellCount);
+    rig.Worker.Stop();
+    EXPECT_EQ(rig.BellCount.load(), 0);
+    EXPECT_TRUE(rig.Recorder.Played().empty());
 }
 
 TEST(TCheckThread, BellRaisedDuringAToneIsKept)
 {
-    std::atomic<int32_t> bellCount{0};
-    std::atomic<int32_t> bellVolume{100};
-    TRecordingPlayer recorder;
-    recorder.DuringNextTone = [&] {
-        bellCount.fetch_add(1);
-        bellVolume.store(30);
+    TBellRig rig(0, 100);
+    rig.Recorder.DuringNextTone = [&] {
+        rig.BellCount.fetch_add(1);
+        rig.BellVolume.store(30);
     };
-    TCheckThread worker(bellCount, bellVolume, recorder.Player());
-    ASSERT_TRUE(worker.Start());
-    bellCount.fetch_add(1); // raised while the worker runs, as the GUI thread does
-    worker.Wake();
-    WaitUntilIdle(bellCount);
-    worker.Stop();
-    EXPECT_EQ(bellCount.load(), 0);
-    EXPECT_EQ(recorder.Played(), (std::vector<TTone>{{420, 102, 100, true}, {420, 102, 30, true}}));
+    ASSERT_TRUE(rig.Worker.Start());
+    rig.Ring();
+    WaitUntilIdle(rig.BellCount);
+    rig.Worker.Stop();
+    EXPECT_EQ(rig.BellCount.load(), 0);
+    EXPECT_EQ(rig.Recorder.Played(), (std::vector<TTone>{{420, 102, 100, true}, {420, 102, 30, true}}));
 }
 
 TEST(TCheckThread, StopsWhileIdleAndOnDestruction)
 {
-    std::atomic<int32_t> bellCount{0};
-    std::atomic<int32_t> bellVolume{50};
-    TRecordingPlayer recorder;
-    {
-        // Stop must end the wait for a bell, not hang.
-        TCheckThread worker(bellCount, bellVolume, recorder.Player());
-        ASSERT_TRUE(worker.Start());
-        worker.Stop();
-        ASSERT_TRUE(worker.Start());
-        bellCount.store(2);
-        worker.Wake();
-        WaitUntilIdle(bellCount);
-    }
-    EXPECT_EQ(bellCount.load(), 0);
-    EXPECT_EQ(recorder.Played().size(), 2u);
+    TBellRig rig;
+    // Stop must end the wait for a bell, not hang.
+    ASSERT_TRUE(rig.Worker.Start());
+    rig.Worker.Stop();
+    ASSERT_TRUE(rig.Worker.Start());
+    rig.Ring(2);
+    WaitUntilIdle(rig.BellCount);
+    EXPECT_EQ(rig.BellCount.load(), 0);
+    EXPECT_EQ(rig.Recorder.Played().size(), 2u);
+    // The rig goes with its worker running: destruction stops it.
 }
 
 // The worker sleeps until told: a bell raised long after it went idle is
 // still played, because the raiser wakes it, and only once.
 TEST(TCheckThread, SleepsUntilWokenForABell)
 {
-    std::atomic<int32_t> bellCount{0};
-    std::atomic<int32_t> bellVolume{50};
-    TRecordingPlayer recorder;
-    TCheckThread worker(bellCount, bellVolume, recorder.Player());
-    ASSERT_TRUE(worker.Start());
+    TBellRig rig;
+    ASSERT_TRUE(rig.Worker.Start());
     for (int round = 1; round <= 3; ++round) {
         std::this_thread::sleep_for(std::chrono::milliseconds(30)); // well into its wait
-        bellCount.fetch_add(1);
-        worker.Wake();
-        WaitUntilIdle(bellCount);
-        EXPECT_EQ(bellCount.load(), 0) << "round " << round;
-        EXPECT_EQ(recorder.Played().size(), static_cast<size_t>(round));
+        rig.Ring();
+        WaitUntilIdle(rig.BellCount);
+        EXPECT_EQ(rig.BellCount.load(), 0) << "round " << round;
+        EXPECT_EQ(rig.Recorder.Played().size(), static_cast<size_t>(round));
     }
     // A wake with no bell pending plays nothing.
-    worker.Wake();
-    WaitUntilIdle(bellCount);
-    EXPECT_EQ(recorder.Played().size(), 3u);
+    rig.Worker.Wake();
+    WaitUntilIdle(rig.BellCount);
+    EXPECT_EQ(rig.Recorder.Played().size(), 3u);
 }
 
 } // namespace
