@@ -9,6 +9,7 @@
 #include "serial/pty_device.h"
 #include "serial/serial_worker.h"
 #include "window/main_window.h"
+#include "window/modal_driver.h"
 #include "window/terminal_area.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,26 @@ protected:
         std::string got = Device.Receive(Expected.size(), 2000);
         got += Device.Receive(64, 100);
         EXPECT_EQ(got, Expected) << What;
+    }
+
+    // Escape sequences from the device (the mouse modes are set so), fed
+    // through the engine as the receive road feeds them.
+    void DeviceSets(std::string_view Sequences)
+    {
+        for (char c : Sequences)
+            Form->Term.Feed(static_cast<uint8_t>(c));
+    }
+
+    // The user picks "LOG to file", answers its dialog with Path, and picks
+    // "STOP logging": the name stays for Alt+L.
+    void ChooseLogThenStop(const std::string& Path)
+    {
+        {
+            TModalDriver driver({[&](QWidget* W) { AnswerFileDialog(W, Path); }});
+            Form->MenuItem2AClick(Form->MenuItem2A);
+        }
+        Form->MenuItem2BClick(Form->MenuItem2B);
+        ASSERT_FALSE(Form->Term.Logging);
     }
 
     std::string ShadowRow(int Row) const
@@ -223,18 +244,18 @@ TEST_F(WindowInput, MouseReportsFollowTheMouseMode)
     const int w = Form->Term.CellW, h = Form->Term.CellH;
     const QPoint cell10x5(9 * w + w / 2, 4 * h + h / 2);
 
-    Form->Term.MouseMode = kMouseNormal | kMouseSgr;
+    DeviceSets("\x1b[?1000h\x1b[?1006h"); // presses and releases, the SGR form
     QTest::mouseClick(Form->Panel1, Qt::LeftButton, Qt::NoModifier, cell10x5);
     ExpectSent("\x1b[<0;10;5M\x1b[<0;10;5m");
 
     // Byte form, Ctrl and Shift held: 32 + 20, column 10 and row 5 as bytes.
-    Form->Term.MouseMode = kMouseNormal;
+    DeviceSets("\x1b[?1006l");
     QTest::mouseClick(Form->Panel1, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, cell10x5);
     ExpectSent("\x1b[M4*%\x1b[M7*%");
 
     // Mode 9: presses only; a double click (press, release, double click,
     // release) is a second press.
-    Form->Term.MouseMode = kMouseX10;
+    DeviceSets("\x1b[?9h");
     QTest::mouseClick(Form->Panel1, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
     QTest::mouseDClick(Form->Panel1, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
     QTest::mouseRelease(Form->Panel1, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
@@ -246,7 +267,7 @@ TEST_F(WindowInput, MouseReportsFollowTheMouseMode)
 
     // On the cursor block the cell is the cursor's.
     Form->Term.GotoCell(7, 3);
-    Form->Term.MouseMode = kMouseX10 | kMouseSgr;
+    DeviceSets("\x1b[?1006h");
     QTest::mouseClick(Form->VTcursor, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
     ExpectSent("\x1b[<0;7;3M");
 }
@@ -257,7 +278,7 @@ TEST_F(WindowInput, MouseReportsFollowTheMouseMode)
 TEST_F(WindowInput, TheCursorBlockPassesOtherEventsOn)
 {
     Open();
-    Form->Term.MouseMode = kMouseNormal | kMouseSgr;
+    DeviceSets("\x1b[?1000h\x1b[?1006h");
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), Form->VTcursor->mapToGlobal(QPointF(1, 1)));
     QEvent leave(QEvent::Leave);
     QHoverEvent hover(QEvent::HoverMove, QPointF(1, 1), QPointF(1, 1), QPointF(0, 0));
@@ -269,13 +290,13 @@ TEST_F(WindowInput, TheCursorBlockPassesOtherEventsOn)
 
 TEST_F(WindowInput, MouseReportsNeedThePortAndNoPaste)
 {
-    Form->Term.MouseMode = kMouseNormal;
+    DeviceSets("\x1b[?1000h");
     QTest::mouseClick(Form->Panel1, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ(Form->Link.TxRing.Waiting(), 0);
     Open();
-    Form->PasteState.Buf = "x";
-    Form->PasteState.Len = 1;
-    Form->PasteState.Pos = 1;
+    QGuiApplication::clipboard()->setText("x");
+    QTest::keyClick(Form.get(), Qt::Key_P, Qt::AltModifier); // a paste under way
+    ASSERT_TRUE(Form->PasteState.Running());
     QTest::mouseClick(Form->Panel1, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QTest::keyClick(Form.get(), Qt::Key_A);
     ExpectSent("");
@@ -339,7 +360,8 @@ TEST_F(WindowInput, HotKeysActOnTheWindow)
 
     // Alt+R resets: the screen is cleared and mouse reports are off.
     Form->Term.ShowText("abc");
-    Form->Term.MouseMode = kMouseNormal;
+    DeviceSets("\x1b[?1000h");
+    ASSERT_EQ(Form->Term.MouseMode, kMouseNormal);
     QTest::keyClick(Form.get(), Qt::Key_R, Qt::AltModifier);
     EXPECT_EQ(ShadowRow(1).substr(0, 3), "   ");
     EXPECT_EQ(Form->Term.MouseMode, 0);
@@ -421,7 +443,7 @@ TEST_F(WindowInput, AltLReopensTheLogForAppending)
     QTest::keyClick(Form.get(), Qt::Key_L, Qt::AltModifier); // no file chosen yet
     EXPECT_FALSE(Form->Term.Logging);
 
-    Form->LogFileName = log;
+    ASSERT_NO_FATAL_FAILURE(ChooseLogThenStop(log));
     QTest::keyClick(Form.get(), Qt::Key_L, Qt::AltModifier);
     ASSERT_TRUE(Form->Term.Logging);
     QTest::keyClicks(Form.get(), "one");
@@ -435,7 +457,7 @@ TEST_F(WindowInput, AltLReopensTheLogForAppending)
     EXPECT_EQ(text, "onetwo");
 
     // A file that cannot be opened: logging stays off, code 12.
-    Form->LogFileName = Dir.path().toStdString(); // a folder
+    ASSERT_NO_FATAL_FAILURE(ChooseLogThenStop(Dir.filePath("no-such-folder/screen.log").toStdString()));
     QTest::keyClick(Form.get(), Qt::Key_L, Qt::AltModifier);
     EXPECT_FALSE(Form->Term.Logging);
     EXPECT_EQ(Form->Errors.PendingCode(), 12);

@@ -1,6 +1,7 @@
 #include "dialogs/connect_dialog.h"
 #include "dialogs/palette_editor.h"
 #include "window/form_rig.h"
+#include "window/modal_driver.h"
 #include "window/terminal_area.h"
 
 #include "dialogs/fake_tty_tree.h"
@@ -39,46 +40,6 @@
 namespace {
 
 const auto* const kQt = ::testing::AddGlobalTestEnvironment(new TQtAppEnvironment<QApplication>);
-
-// Answers the modal dialogs that come up, one step per dialog, in order.
-class TModalDriver {
-public:
-    using TStep = std::function<void(QWidget*)>;
-
-    explicit TModalDriver(std::initializer_list<TStep> Steps) : Steps(Steps)
-    {
-        Timer.setInterval(5);
-        QObject::connect(&Timer, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            // A dialog comes back to the top when a box it opened closes
-            // (the overwrite question); it is still the same dialog.
-            if (!modal || std::find(Answered.begin(), Answered.end(), modal) != Answered.end())
-                return;
-            Answered.push_back(modal);
-            ++Seen;
-            if (this->Steps.empty()) {
-                ADD_FAILURE() << "unexpected dialog " << modal->windowTitle().toStdString();
-                if (auto* dialog = qobject_cast<QDialog*>(modal))
-                    dialog->reject();
-                return;
-            }
-            TStep step = this->Steps.front();
-            this->Steps.pop_front();
-            // Off the polling timer: a step that opens a further modal box
-            // blocks, and a timer is never re-entered while its slot runs.
-            QTimer::singleShot(0, modal, [step, modal] { step(modal); });
-        });
-        Timer.start();
-    }
-    ~TModalDriver() { EXPECT_TRUE(Steps.empty()) << Steps.size() << " dialogs never came"; }
-
-    int Seen = 0;
-
-private:
-    std::deque<TStep> Steps;
-    QTimer Timer;
-    std::vector<QPointer<QWidget>> Answered; // a closed one reads as null
-};
 
 std::string ReadFile(const std::string& Path)
 {
@@ -363,11 +324,7 @@ protected:
             EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
             EXPECT_EQ(QDir(dialog->directory()).canonicalPath(),
                       QDir(QString::fromStdString(F.DialogFolder)).canonicalPath());
-            // Typed into the name field, as the user would.
-            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(name, nullptr);
-            name->setText(QString::fromStdString(Chosen));
-            static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own accept checks the name
+            AnswerFileDialog(dialog, Chosen);
         };
         TModalDriver::TStep yes = [](QWidget* W) {
             auto* box = qobject_cast<QMessageBox*>(W);
