@@ -275,7 +275,9 @@ TEST_F(TerminalResetLive, StuckWorkerLetsNothingFromBeforeTheResetThrough)
     Rig.Term.ResetTerminal(0);
     const int64_t took = ElapsedMs(start);
     EXPECT_GT(took, 300);
-    EXPECT_LT(took, 1000);
+    // The worker stays stuck until the test frees it: any bound shows the
+    // reset went on without it, and a loaded machine needs a wide one.
+    EXPECT_LT(took, 5000);
     EXPECT_FALSE(link.SerialPause.load());
 
     // The worker comes free and finishes its pass with the chunk it held.
