@@ -101,6 +101,13 @@ protected:
 
     fs::path ProgramLog() const { return Dir / "kolvane.log"; }
 
+    std::string ProgramOutput() const
+    {
+        std::string out;
+        ReadWholeFile(ProgramLog().string(), out);
+        return out;
+    }
+
     fs::path ConfigPath() const { return Dir / "Kolvane64.cfg"; }
 
     void WriteConfig(const TConfig& Config)
@@ -123,7 +130,8 @@ protected:
         ASSERT_TRUE(PollUntil([&] {
             std::istringstream ids(X("xdotool search --onlyvisible --pid " + std::to_string(Program.Pid)));
             return static_cast<bool>(ids >> Window);
-        })) << "no window";
+        })) << "no window; the program's output:\n"
+            << ProgramOutput();
     }
 
     void StartXvfb()
