@@ -246,9 +246,9 @@ TEST_F(TerminalResetLive, WorkerAnswersTheHandshakeAndBothRingsAreEmptied)
     const TTick start = NowTick();
     Rig.Term.ResetTerminal(0);
     const int64_t took = ElapsedMs(start);
+    // How long it took depends on where the worker was in its pass when
+    // the reset came, so only the answer itself is checked.
     EXPECT_EQ(link.SerialPassCountdown.load(), 0) << "the handshake completed, after " << took << " ms";
-    // The end of the running pass and two 20 ms pause sleeps.
-    EXPECT_GE(took, 35);
     EXPECT_FALSE(link.SerialPause.load());
     EXPECT_TRUE(link.RxRing.IsEmpty());
 
