@@ -382,9 +382,9 @@ TEST(FormActivation, IdleEventsStampTheIdleTick)
     f.show();
     ASSERT_TRUE(ProcessUntil([&] { return !f.FirstActivation; }));
     f.LastIdleTick = 0;
+    const TTick before = NowTick();
     ProcessFor(50);
-    EXPECT_GT(f.LastIdleTick, 0u);
-    EXPECT_LE(ElapsedMs(f.LastIdleTick), 50);
+    EXPECT_GE(f.LastIdleTick, before);
     f.hide();
 }
 
