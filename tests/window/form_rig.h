@@ -7,6 +7,7 @@
 #include "window/main_window.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -134,6 +135,30 @@ struct TFormRig {
     void SetLampTest(bool On) { Form->LampTest = On; }
     // The window in front with no dialog over it (the logo goes away).
     void SetActive(bool On) { Form->AppActive = On; }
+
+    // A key pressed and released on the window.
+    void PressKey(int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, Key, Modifiers);
+        QApplication::sendEvent(Form.get(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Key, Modifiers);
+        QApplication::sendEvent(Form.get(), &release);
+    }
+    // F11 asks the device for a transfer and opens the watch for its
+    // announcement. Online, so that the key's string goes to the device
+    // rather than onto the screen.
+    void OpenTransferWatch()
+    {
+        SetOnline(true);
+        PressKey(Qt::Key_F11);
+    }
+    // The port closed, then the transfer timer's turn: an announced
+    // transfer finds the line gone and ends at once.
+    void EndTransferOffline()
+    {
+        SetOnline(false);
+        Form->Timer3Timer();
+    }
 
     // The bytes queued for the device so far.
     std::string Sent() const

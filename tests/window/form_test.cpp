@@ -3,6 +3,7 @@
 
 #include "form_rig.h"
 
+#include "input/hot_keys.h"
 #include "serial/pty_device.h"
 #include "serial/serial_worker.h"
 #include "terminal/terminal.h"
@@ -436,7 +437,7 @@ TEST(MainLoopTick, AnAnnouncementSplitOverTicksStopsThePumpRightAfterItsLineFeed
 {
     TFormRig rig;
     TForm1& f = *rig.Form;
-    f.Keys.XModemWatchMs = 250;
+    rig.OpenTransferWatch();
     rig.Receive("ok\r\nXMODEM S");
     rig.Tick();
     EXPECT_FALSE(f.XModemPending);
@@ -454,8 +455,9 @@ TEST(MainLoopTick, AnAnnouncementSplitOverTicksStopsThePumpRightAfterItsLineFeed
     // The pump stays off until the transfer clears the flags.
     rig.Tick();
     EXPECT_EQ(f.Link.RxRing.Waiting(), 2);
-    f.XModemSendSeen = false;
-    f.XModemPending = false;
+    rig.EndTransferOffline();
+    EXPECT_FALSE(f.XModemSendSeen);
+    EXPECT_FALSE(f.XModemPending);
     rig.Tick();
     EXPECT_TRUE(f.Link.RxRing.IsEmpty());
 }
@@ -464,9 +466,10 @@ TEST(MainLoopTick, AnAnnouncementIsOnlyShownWhileTheWatchIsClosed)
 {
     TFormRig rig;
     TForm1& f = *rig.Form;
-    // The watch closes after its 250 ms, counted in executed ticks.
-    f.Keys.XModemWatchMs = 250;
-    f.XModemWatchText = "XMODEM RECEIV";
+    // The watch closes after its 250 ms, counted in executed ticks, with
+    // what it has collected of an announcement.
+    rig.OpenTransferWatch();
+    rig.Receive("XMODEM RECEIV");
     for (int i = 0; i < 16; ++i)
         rig.Tick();
     EXPECT_EQ(f.Keys.XModemWatchMs, 10);
@@ -475,13 +478,15 @@ TEST(MainLoopTick, AnAnnouncementIsOnlyShownWhileTheWatchIsClosed)
     EXPECT_EQ(f.Keys.XModemWatchMs, 0);
     EXPECT_EQ(f.XModemWatchText, "");
 
-    rig.Receive("XMODEM RECEIVE\r\nmore");
+    rig.Receive("\r\nXMODEM RECEIVE\r\nmore");
     rig.Tick();
     EXPECT_FALSE(f.XModemReceiveSeen);
     EXPECT_FALSE(f.XModemPending);
     EXPECT_TRUE(f.Link.RxRing.IsEmpty());
-    EXPECT_EQ(rig.Row(1), "XMODEM RECEIVE");
-    EXPECT_EQ(rig.Row(2), "more");
+    EXPECT_EQ(rig.Row(1), "XMODEM RECEIV");
+    EXPECT_EQ(rig.Row(2), "XMODEM RECEIVE");
+    EXPECT_EQ(rig.Row(3), "more");
+    rig.SetOnline(false);
 }
 
 TEST(MainLoopTick, AUsedUpBudgetTakesNoByte)
@@ -788,18 +793,18 @@ TEST(MainLoopTick, PlacesTheCursorAndHidesItDuringAPaste)
 {
     TFormRig rig;
     TForm1& f = *rig.Form;
-    f.Term.Cursor.CurCol = 81; // a pending wrap shows in column 80
-    f.Term.Cursor.CurRow = 24;
-    f.Term.Cursor.CursorMoved = true;
+    // One tick takes the bytes, the next shows the cursor that they moved.
+    rig.Receive("\x1b[24;80HX"); // a pending wrap shows in column 80
+    rig.Tick();
+    ASSERT_EQ(f.Term.Cursor.CurCol, 81);
     rig.Tick();
     EXPECT_EQ(f.VTcursor->pos(), QPoint(79 * f.Term.CellW, 23 * f.Term.CellH));
     EXPECT_TRUE(f.VTcursor->isVisibleTo(f.Panel1));
     EXPECT_FALSE(f.Term.Cursor.CursorMoved);
 
     rig.StartPaste("abc");
-    f.Term.Cursor.CurCol = 5;
-    f.Term.Cursor.CurRow = 2;
-    f.Term.Cursor.CursorMoved = true;
+    rig.Receive("\x1b[2;5H");
+    rig.Tick();
     rig.Tick();
     EXPECT_EQ(f.VTcursor->pos(), QPoint(4 * f.Term.CellW, f.Term.CellH));
     EXPECT_FALSE(f.VTcursor->isVisibleTo(f.Panel1));
@@ -812,8 +817,7 @@ TEST(MainLoopTick, ScrollOffMovesOneRowPerTickUpToTheTop)
     rig.Receive("\r\n\r\nthird");
     rig.Tick();
     ASSERT_EQ(f.Term.Cursor.CurRow, 3);
-    f.ScrollUpActive = true;
-    f.Keys.LastKeyTick = NowTick();
+    rig.PressKey(Qt::Key_Up, Qt::AltModifier);
     rig.Tick();
     EXPECT_EQ(f.Term.Cursor.CurRow, 2);
     EXPECT_EQ(rig.Row(2), "third");
@@ -830,9 +834,8 @@ TEST(MainLoopTick, StatusLineTitlesLogoAndBellPopUp)
 {
     TFormRig rig;
     TForm1& f = *rig.Form;
-    f.Panel2->show();
-    f.Panel2->move(30, 40);
-    f.Panel2Tag = 20;
+    rig.PressKey(Qt::Key_Period, Qt::AltModifier); // the bell-volume pop-up
+    ASSERT_TRUE(f.Panel2->isVisibleTo(&f));
     rig.Heartbeat(); // the worker is not stuck
     rig.Tick();
     EXPECT_EQ(f.windowTitle(), "Kolvane (LINUX)   (build: 8-october-2021)  test");
@@ -844,12 +847,13 @@ TEST(MainLoopTick, StatusLineTitlesLogoAndBellPopUp)
     // Inactive: the logo stands right-aligned over the text layer.
     EXPECT_TRUE(f.Panel1->Image3Visible);
     EXPECT_EQ(f.Panel1->Image3Left, f.Term.Image1.width() - 150);
-    EXPECT_EQ(f.Panel2Tag, 5);
     EXPECT_TRUE(f.Panel2->isVisibleTo(&f));
 
     rig.SetActive(true);
     rig.SetLampTest(true);
-    rig.Tick();
+    // The pop-up's time runs out tick by tick.
+    for (int i = 0; i <= kVolumeBarMs / f.Timer1->interval() && f.Panel2->isVisibleTo(&f); ++i)
+        rig.Tick();
     EXPECT_FALSE(f.Panel1->Image3Visible);
     EXPECT_EQ(f.Panel1->Image3Left, 0);
     EXPECT_EQ(f.Panel2Tag, 0);
