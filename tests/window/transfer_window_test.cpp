@@ -121,14 +121,8 @@ protected:
     void SetUp() override
     {
         Catcher = std::make_unique<TMessageCatcher>();
-        ASSERT_TRUE(Dir.isValid());
+        ASSERT_TRUE(Rig.Dir.isValid());
         ASSERT_TRUE(Device.Ok());
-        Folder = Dir.path().toStdString() + "/";
-        TForm1Options options;
-        options.StartWorkers = false;
-        options.ConfigPath = Folder + "Kolvane64.cfg";
-        options.ExecutablePath = Folder + "kolvane";
-        Form = std::make_unique<TForm1>(options);
         Form->ChooseFile = [this](TTransferDialog Which, std::string& Path) {
             Asked.push_back(Which);
             if (Chosen.empty())
@@ -176,12 +170,14 @@ protected:
         }
     }
 
-    // The device announces a transfer as F11/F12 asked it to: the watch is
-    // opened first, then the script runs on the device's own thread.
+    // The user presses F11, which opens the window's watch for an
+    // announcement and sends the key's string; the device hears it and runs
+    // Script on its own thread.
     void Announce(std::function<void(TDeviceScript&)> Script)
     {
-        Form->Keys.XModemWatchMs = kXModemWatchMs;
+        Rig.PressKey(Qt::Key_F11);
         DeviceThread = std::thread([this, Script = std::move(Script)] {
+            Script_.ReadUntil("\x1b[23~", "F11");
             Script(Script_);
             ScriptDone = true;
         });
@@ -201,10 +197,10 @@ protected:
         return s;
     }
 
-    QTemporaryDir Dir;
-    std::string Folder;
+    TFormRig Rig;
+    std::unique_ptr<TForm1>& Form = Rig.Form;
+    const std::string& Folder = Rig.Folder;
     TPtyDevice Device;
-    std::unique_ptr<TForm1> Form;
     std::unique_ptr<TSerialThread> Worker;
     std::string Chosen; // the file the dialogs answer with; empty: cancelled
     std::vector<TTransferDialog> Asked;
@@ -451,7 +447,7 @@ TEST_P(TransferCancel, EndsTheUploadWithCanCan)
                          EXPECT_FALSE(Form->close()) << "the close waits for the transfer";
                          aliveAfterClose = Form->Link.ConnState.load() == kConnOpen;
                      } else {
-                         Form->Keys.XModemCancel = true;
+                         Rig.PressKey(Qt::Key_C, Qt::ControlModifier);
                      }
                  });
     ASSERT_TRUE(ProcessUntil([&] { return TransferOver(); }, 10000)) << Script_.Error;
