@@ -5,11 +5,8 @@
 // close; the configuration file is written.
 
 #include "common/palette.h"
-#include "common/text_convert.h"
-#include "serial/pty_device.h"
-#include "window/child_process.h"
-#include "window/config_file.h"
 #include "window/e2e_screen.h"
+#include "window/e2e_session.h"
 #include "window/e2e_x11.h"
 
 #include <gtest/gtest.h>
@@ -40,15 +37,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int64_t kWaitMs = 10000; // generous: a loaded machine may be slow to map or draw
-
-// Polls every 50 ms, which leaves the processor to the program and the X
-// server while they map or draw.
-bool PollUntil(const std::function<bool()>& Condition, int64_t TimeoutMs = kWaitMs)
-{
-    return WaitUntil(Condition, TimeoutMs, 50);
-}
-
 std::string Trimmed(std::string S)
 {
     while (!S.empty() && (S.back() == '\n' || S.back() == ' '))
@@ -56,21 +44,11 @@ std::string Trimmed(std::string S)
     return S;
 }
 
-class EndToEnd : public ::testing::Test {
+class EndToEnd : public TEndToEndTest {
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"Xvfb", "xdotool", "import", "xprop"}) {
-            int code = 0;
-            RunShell(std::string("command -v ") + tool, &code);
-            ASSERT_EQ(code, 0) << tool << " is missing: scripts/setup.sh installs it";
-        }
-        char tmpl[] = "/tmp/kolvane-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        Dir = tmpl;
-        fs::create_directories(Dir / "runtime");
-        fs::permissions(Dir / "runtime", fs::perms::owner_all);
-        ASSERT_TRUE(Device.Ok());
+        ASSERT_NO_FATAL_FAILURE(SetUpSession({"Xvfb", "xdotool", "import", "xprop"}, "/tmp/kolvane-e2e-XXXXXX"));
         StartXvfb();
     }
 
@@ -79,12 +57,7 @@ protected:
         Program.Stop();
         Xvfb.Stop();
         ExpectNoSanitizerReport();
-        if (!HasFailure()) {
-            std::error_code ec;
-            fs::remove_all(Dir, ec);
-        } else {
-            std::fprintf(stderr, "e2e files kept in %s\n", Dir.c_str());
-        }
+        RemoveFolderUnlessFailed();
     }
 
     // In a sanitizer build the program writes its reports to its own output
@@ -99,33 +72,13 @@ protected:
             EXPECT_EQ(out.find(report), std::string::npos) << "the program's output:\n" << out;
     }
 
-    fs::path ProgramLog() const { return Dir / "kolvane.log"; }
-
-    std::string ProgramOutput() const
-    {
-        std::string out;
-        ReadWholeFile(ProgramLog().string(), out);
-        return out;
-    }
-
-    fs::path ConfigPath() const { return Dir / "Kolvane64.cfg"; }
-
-    void WriteConfig(const TConfig& Config)
-    {
-        std::FILE* f = std::fopen(ConfigPath().c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        const std::string text = ConfigFileText(Config);
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
-
     // Starts the program on this display, with its settings in Dir, and
     // waits for its window.
     void StartProgram()
     {
         ASSERT_TRUE(Program.Start({KOLVANE_EXE},
                                   {"DISPLAY=" + DisplayName, "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + Dir.string(),
-                                   "XDG_RUNTIME_DIR=" + (Dir / "runtime").string()},
+                                   "XDG_RUNTIME_DIR=" + Runtime().string()},
                                   ProgramLog().string()));
         ASSERT_TRUE(PollUntil([&] {
             std::istringstream ids(X("xdotool search --onlyvisible --pid " + std::to_string(Program.Pid)));
@@ -140,19 +93,6 @@ protected:
         ASSERT_FALSE(DisplayName.empty()) << "Xvfb did not start";
     }
 
-    std::string X(const std::string& Args, int* ExitCode = nullptr)
-    {
-        return RunShell("DISPLAY=" + DisplayName + " " + Args, ExitCode);
-    }
-
-    void Key(const std::string& Keys) { X("xdotool key " + Keys); }
-    // Modifier first down and last up, as a person plays a hot key (which
-    // acts on the release of Key, with the modifier still held).
-    void Chord(const std::string& Modifier, const std::string& Key)
-    {
-        X("xdotool keydown " + Modifier + " key " + Key + " keyup " + Modifier);
-    }
-
     std::string WindowName() { return Trimmed(X("xdotool getwindowname " + std::to_string(Window))); }
 
     // The window's icon texts, the names desktops show in their task lists:
@@ -164,18 +104,6 @@ protected:
                out.find("WM_ICON_NAME(STRING) = \"" + Text + "\"\n") != std::string::npos;
     }
 
-    QImage Screenshot()
-    {
-        const std::string path = (Dir / "shot.png").string();
-        X("import -window root " + path);
-        return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
-    }
-
-    fs::path Dir;
-    TPtyDevice Device;
-    TChild Xvfb;
-    TChild Program;
-    std::string DisplayName;
     unsigned long Window = 0;
 };
 

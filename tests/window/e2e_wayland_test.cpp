@@ -6,11 +6,8 @@
 // program has nothing to complain about.
 
 #include "common/palette.h"
-#include "common/text_convert.h"
-#include "serial/pty_device.h"
-#include "window/child_process.h"
-#include "window/config_file.h"
 #include "window/e2e_screen.h"
+#include "window/e2e_session.h"
 
 #include <gtest/gtest.h>
 
@@ -40,13 +37,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int64_t kWaitMs = 10000; // generous: a loaded machine may be slow to map or draw
 const char* const kSocket = "kolvane-e2e";
-
-bool PollUntil(const std::function<bool()>& Condition, int64_t TimeoutMs = kWaitMs)
-{
-    return WaitUntil(Condition, TimeoutMs, 50);
-}
 
 bool Dark(QRgb P) { return qRed(P) < 100 && qGreen(P) < 100 && qBlue(P) < 100; }
 
@@ -97,25 +88,15 @@ QRect ContentTopRow(const QImage& Shot)
     return {};
 }
 
-class WaylandEndToEnd : public ::testing::Test {
+class WaylandEndToEnd : public TEndToEndTest {
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"Xvfb", "weston", "xdotool", "import"}) {
-            int code = 0;
-            RunShell(std::string("command -v ") + tool, &code);
-            ASSERT_EQ(code, 0) << tool << " is missing: scripts/setup.sh installs it";
-        }
         // The compositor starts clients of its own (its shell, its
         // keyboard); left behind when it ends, they come to this process,
         // which then waits for them.
         ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-        char tmpl[] = "/tmp/kolvane-e2e-wl-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        Dir = tmpl;
-        fs::create_directories(Runtime());
-        fs::permissions(Runtime(), fs::perms::owner_all);
-        ASSERT_TRUE(Device.Ok());
+        ASSERT_NO_FATAL_FAILURE(SetUpSession({"Xvfb", "weston", "xdotool", "import"}, "/tmp/kolvane-e2e-wl-XXXXXX"));
         // Room for the compositor's 1900 x 1040 output.
         DisplayName = StartXvfb(Xvfb, (Dir / "xvfb.log").string(), kWaitMs, "1920x1080x24");
         ASSERT_FALSE(DisplayName.empty()) << "Xvfb did not start";
@@ -140,32 +121,7 @@ protected:
             },
             kWaitMs, 50))
             << "a process the compositor started did not end";
-        if (!HasFailure()) {
-            std::error_code ec;
-            fs::remove_all(Dir, ec);
-        } else {
-            std::fprintf(stderr, "e2e files kept in %s\n", Dir.c_str());
-        }
-    }
-
-    fs::path Runtime() const { return Dir / "runtime"; }
-    fs::path ConfigPath() const { return Dir / "Kolvane64.cfg"; }
-
-    // What the program printed: nothing at all, on a run that went well.
-    std::string ProgramOutput() const
-    {
-        std::string out;
-        ReadWholeFile((Dir / "kolvane.log").string(), out);
-        return out;
-    }
-
-    void WriteConfig(const TConfig& Config)
-    {
-        std::FILE* f = std::fopen(ConfigPath().c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        const std::string text = ConfigFileText(Config);
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
+        RemoveFolderUnlessFailed();
     }
 
     // Starts the program natively on the compositor, with no X display to
@@ -175,34 +131,16 @@ protected:
         ASSERT_TRUE(Program.Start({KOLVANE_EXE},
                                   {"DISPLAY=", "QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=" + std::string(kSocket),
                                    "XDG_RUNTIME_DIR=" + Runtime().string(), "XDG_CONFIG_HOME=" + Dir.string()},
-                                  (Dir / "kolvane.log").string()));
+                                  ProgramLog().string()));
         ASSERT_TRUE(PollUntil([&] {
             Content = ContentTopRow(Screenshot());
             return !Content.isEmpty();
         })) << "no window";
     }
 
-    std::string X(const std::string& Args) { return RunShell("DISPLAY=" + DisplayName + " " + Args); }
-    void Key(const std::string& Keys) { X("xdotool key " + Keys); }
-    void Chord(const std::string& Modifier, const std::string& Key)
-    {
-        X("xdotool keydown " + Modifier + " key " + Key + " keyup " + Modifier);
-    }
     void Click(QPoint At) { X("xdotool mousemove --sync " + std::to_string(At.x()) + " " + std::to_string(At.y()) + " click 1"); }
 
-    QImage Screenshot()
-    {
-        const std::string path = (Dir / "shot.png").string();
-        X("import -window root " + path);
-        return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
-    }
-
-    fs::path Dir;
-    TPtyDevice Device;
-    TChild Xvfb;
     TChild Weston;
-    TChild Program;
-    std::string DisplayName;
     QRect Content; // the top row of the window's content
 };
 
