@@ -466,10 +466,10 @@ TEST_F(WindowInput, AltLReopensTheLogForAppending)
 TEST_F(WindowInput, TheSelectViewTakesTheKeysUntilEnter)
 {
     Open();
-    Form->Memo1->setPlainText("shown");
-    Form->Memo1->setEnabled(true);
-    Form->Memo1->show();
-    Form->PopupMenuAttached = false;
+    Form->Term.ShowText("shown");
+    Form->MenuItem3Click(Form->MenuItem3); // "select/copy text"
+    ASSERT_TRUE(Form->Memo1->isVisibleTo(Form.get()));
+    ASSERT_FALSE(Form->PopupMenuAttached);
     QTest::keyClick(Form.get(), Qt::Key_A);
     QTest::keyClick(Form.get(), Qt::Key_F5);
     ExpectSent("");
