@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -25,8 +26,13 @@ public:
     TErrorReport Take();
     // The pending code without taking it (0 = none).
     int32_t PendingCode();
+    // Called after each post, on the poster's thread and under ErrLock, so
+    // that the reporter waits for posts instead of looking for them; it
+    // must not post or take. Empty: nobody is told.
+    void SetOnPost(std::function<void()> OnPost);
 
 private:
     std::mutex ErrLock;
     TErrorReport Pending;
+    std::function<void()> OnPost;
 };

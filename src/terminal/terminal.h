@@ -125,6 +125,8 @@ public:
     // text part is kept as one column span per cell row (scrolls damage the
     // whole block), so a tick's region is at most a few dozen rectangles.
     QRegion TakeDamage();
+    // Whether TakeDamage would give anything.
+    bool HasDamage() const;
     // Marks the whole area (a new font, a new palette, a layer shown or
     // hidden by a command outside the engine).
     void DamageAll();

@@ -414,6 +414,14 @@ void TTerminal::DamageAll()
     Gfx.Damage = QRect(0, 0, TextAreaWidth(), TextAreaHeight());
 }
 
+bool TTerminal::HasDamage() const
+{
+    for (int32_t r = 1; r <= kScreenRows; ++r)
+        if (DamageMin[static_cast<size_t>(r)] <= DamageMax[static_cast<size_t>(r)])
+            return true;
+    return !Gfx.Damage.isEmpty();
+}
+
 QRegion TTerminal::TakeDamage()
 {
     QRegion damage;

@@ -3,6 +3,7 @@
 #include "window/status_line.h"
 
 #include <algorithm>
+#include <array>
 
 std::optional<int64_t> MsToNextAgeStep(int64_t AgeMs)
 {
@@ -18,27 +19,45 @@ std::optional<int64_t> MsToNextAgeStep(int64_t AgeMs)
 
 std::optional<int64_t> MsToNextVisibleChange(const TRestView& View)
 {
-    std::optional<int64_t> next;
-    auto consider = [&next](std::optional<int64_t> Ms) {
+    // Each change is due at some moment and must be shown by its latest;
+    // the wake comes at the earliest of the latest moments, then as late
+    // as the changes due by then allow, so that none is shown early.
+    constexpr int64_t kAnyTime = -1;
+    struct TChange {
+        int64_t Due; // kAnyTime: whenever the loop wakes before Latest
+        int64_t Latest;
+    };
+    std::array<TChange, 5> changes{};
+    size_t count = 0;
+    auto at = [&](std::optional<int64_t> Ms, int64_t Slack) {
         if (Ms)
-            next = next ? std::min(*next, *Ms) : *Ms;
+            changes[count++] = {*Ms, *Ms + Slack};
     };
     const int64_t now = static_cast<int64_t>(View.Now);
     // The cursor shows or hides where the phase passes 0 or 2, that is on
-    // the clock's half seconds; the modem lines are read on the quarters.
+    // the clock's half seconds.
     if (View.CursorBlinks)
-        consider(2 * kBlinkPhaseMs - now % (2 * kBlinkPhaseMs));
+        at(2 * kBlinkPhaseMs - now % (2 * kBlinkPhaseMs), 0);
+    // The modem lines, read by every tick, may be read at any wake before
+    // the next read is due.
     if (View.PortOpen)
-        consider(kRestModemReadMs - now % kRestModemReadMs);
+        changes[count++] = {kAnyTime, kRestModemReadMs};
     if (View.AgesShown) {
-        consider(MsToNextAgeStep(static_cast<int64_t>(View.Now - View.LastRxTick)));
-        consider(MsToNextAgeStep(static_cast<int64_t>(View.Now - View.LastTxTick)));
+        at(MsToNextAgeStep(static_cast<int64_t>(View.Now - View.LastRxTick)), kRestShareMs);
+        at(MsToNextAgeStep(static_cast<int64_t>(View.Now - View.LastTxTick)), kRestShareMs);
     }
     if (View.PassStart) {
         const int64_t age = static_cast<int64_t>(View.Now - *View.PassStart);
-        consider(std::max<int64_t>(kSerialBusyMs + 1 - age, 1));
+        at(std::max<int64_t>(kSerialBusyMs + 1 - age, 1), 0);
     }
-    if (next)
-        next = std::max<int64_t>(*next, 1);
-    return next;
+    if (count == 0)
+        return std::nullopt;
+    int64_t latest = changes[0].Latest;
+    for (size_t i = 1; i < count; ++i)
+        latest = std::min(latest, changes[i].Latest);
+    int64_t wake = kAnyTime;
+    for (size_t i = 0; i < count; ++i)
+        if (changes[i].Due <= latest)
+            wake = std::max(wake, changes[i].Due);
+    return std::max<int64_t>(wake == kAnyTime ? latest : wake, 1);
 }

@@ -11,8 +11,14 @@
 // The blink phase changes every 250 ms of the clock; the cursor shows in
 // phases 0 and 1 and hides in 2 and 3.
 inline constexpr int64_t kBlinkPhaseMs = 250;
-// At rest the modem lines of an open port are read no more often than this.
+// At rest the modem lines of an open port are read at least this often:
+// every tick reads them, and the loop wakes for a read this long after its
+// last tick at the latest.
 inline constexpr int64_t kRestModemReadMs = 250;
+// An age text may change this much after its moment, as it did under the
+// 15 ms tick, so that it shares a wake with a change due a little later.
+// The blink and the worker's turn to busy are shown at their moment.
+inline constexpr int64_t kRestShareMs = 15;
 
 // Milliseconds until AgeTextStep(AgeMs) changes; nullopt once the text no
 // longer changes (one hour and more).
@@ -21,7 +27,7 @@ std::optional<int64_t> MsToNextAgeStep(int64_t AgeMs);
 struct TRestView {
     TTick Now = 0;
     bool CursorBlinks = false;  // the cursor is on and no paste hides it
-    bool PortOpen = false;      // the modem lines are shown and read
+    bool PortOpen = false;      // the modem lines are shown and read each tick
     bool AgesShown = false;     // Label2 and Label3 are visible
     TTick LastRxTick = 0;
     TTick LastTxTick = 0;
@@ -30,6 +36,9 @@ struct TRestView {
     std::optional<TTick> PassStart;
 };
 
-// Milliseconds from View.Now to the next visible change, at least 1;
-// nullopt when nothing changes by the clock.
+// Milliseconds from View.Now to the next wake, at least 1; nullopt when
+// nothing changes by the clock. The wake is never after a change is due
+// (an age text: kRestShareMs after it) nor before the last change it shows,
+// and shows every change due by then: changes close together share a
+// wake.
 std::optional<int64_t> MsToNextVisibleChange(const TRestView& View);

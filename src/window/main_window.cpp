@@ -49,6 +49,9 @@ namespace {
 
 constexpr int kMainTickMs = 15;
 constexpr int kSlowTickMs = 300;
+// An open port's device is looked for no more often than this; the resting
+// loop wakes at least every kRestModemReadMs while the port is open.
+constexpr int64_t kVanishCheckMs = 200;
 // The tick keeps running this long after the last received bytes, so a
 // stream is taken tick by tick rather than each piece waking the loop, and
 // this long after the last key, button or wheel event.
@@ -129,6 +132,7 @@ TForm1::TForm1(const TForm1Options& Options)
 
 TForm1::~TForm1()
 {
+    Errors.SetOnPost({});
     // The workers are joined here, never left to run into static destruction.
     SerialThread.reset();
     BellThread.reset();
@@ -264,9 +268,21 @@ void TForm1::CreateComponents()
     Timer3 = new QTimer(this);
     Timer3->setInterval(kSlowTickMs);
     connect(Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
+    // The error reporter runs when something is there to report: a post
+    // to the mailbox starts it, and so does the tick when the device is
+    // due to be looked for.
     Timer4 = new QTimer(this);
-    Timer4->setInterval(kSlowTickMs);
+    Timer4->setSingleShot(true);
+    Timer4->setInterval(0);
     connect(Timer4, &QTimer::timeout, this, &TForm1::Timer4Timer);
+    Errors.SetOnPost([this] {
+        QMetaObject::invokeMethod(
+            this, [this] {
+                if (MainLoopStarted && !Destroyed)
+                    Timer4->start();
+            },
+            Qt::QueuedConnection);
+    });
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
@@ -414,7 +430,8 @@ void TForm1::ApplicationPropertiesActivate()
         MainLoopStarted = true;
         Timer1->start(kMainTickMs);
         Timer3->start(kSlowTickMs);
-        Timer4->start(kSlowTickMs);
+        // What was posted before the window was up is reported now.
+        Timer4->start();
     }
     AppActive = true;
     KickMainLoop();
@@ -547,6 +564,13 @@ bool TForm1::eventFilter(QObject* Watched, QEvent* Event)
 
 void TForm1::MainLoopTick()
 {
+    // The error reporter looks for a vanished device (an adapter pulled
+    // out) this often while the port is open, right after this tick; at
+    // rest the loop wakes often enough for the modem lines.
+    if (Link.ConnState.load(std::memory_order_acquire) == kConnOpen && ElapsedMs(LastVanishCheck) >= kVanishCheckMs) {
+        LastVanishCheck = NowTick();
+        Timer4->start();
+    }
     // Half rate while the application has not been idle for 100 ms.
     PumpSkipToggle = !PumpSkipToggle;
     if (ElapsedMs(LastIdleTick) > 100 && PumpSkipToggle)
@@ -643,12 +667,14 @@ void TForm1::MainLoopTick()
     const QScreen* screen = this->screen();
     const double refresh = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
     const int64_t frameMs = static_cast<int64_t>(1000.0 / refresh + 0.999);
+    // A tick with nothing to paint neither paints nor holds back the next
+    // one: at rest the ticks come only for the status line and the cursor.
     if (ElapsedMs(LastPaintTick) >= frameMs) {
-        Panel1->UpdateDamage();
-        LastPaintTick = NowTick();
+        if (!Panel1->UpdateDamage().isEmpty())
+            LastPaintTick = NowTick();
         PaintDeferred = false;
     } else {
-        PaintDeferred = true;
+        PaintDeferred = Panel1->DamagePending();
     }
     PlaceCursorWidget();
 }

@@ -82,7 +82,7 @@ public:
     // bytes, input and activation wake it at once.
     void Timer1Timer();
     void Timer3Timer(); // transfers and paste (transfer_tick.cpp)
-    void Timer4Timer(); // error reporter
+    void Timer4Timer(); // error reporter: started by a post to Errors
 
     // --- shut-down, run once from closeEvent while the window is shown
     void FormDestroy();
@@ -148,6 +148,7 @@ public:
     int64_t MainLoopTicks = 0;     // ticks run, for tests
     TTick LastInputTick = 0;       // the last key, button or wheel event
     TTick LastPaintTick = 0;       // the terminal area was last told to repaint
+    TTick LastVanishCheck = 0;     // the open port's device was last looked for
     bool PaintDeferred = false;    // damage waits for the next frame
     QTimer* RestTimer = nullptr;   // single-shot: the next change by the clock
     QSocketNotifier* RxWakeNotifier = nullptr;

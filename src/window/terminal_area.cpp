@@ -31,6 +31,11 @@ QRegion TTerminalArea::UpdateDamage()
     return damage;
 }
 
+bool TTerminalArea::DamagePending() const
+{
+    return Term.HasDamage() || GfxComposed() != ComposedGfx;
+}
+
 namespace {
 
 // Qt paints such a child over every pixel of it, and leaves its area out of

@@ -26,6 +26,8 @@ public:
     // one update; the whole area when the graphics layer was shown or left
     // out since then. Returns the region asked for (empty: nothing changed).
     QRegion UpdateDamage();
+    // Whether UpdateDamage would ask for anything now.
+    bool DamagePending() const;
 
     // Mouse handlers of the window: (sender, event). The sender is this
     // area or the cursor widget, whose events are forwarded here.

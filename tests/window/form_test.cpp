@@ -25,6 +25,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -355,8 +356,7 @@ TEST(FormActivation, TheFirstActivationStampsEveryTickAndStartsTheTimers)
     EXPECT_EQ(f.Timer1->interval(), 15);
     EXPECT_TRUE(f.Timer3->isActive());
     EXPECT_EQ(f.Timer3->interval(), 300);
-    EXPECT_TRUE(f.Timer4->isActive());
-    EXPECT_EQ(f.Timer4->interval(), 300);
+    EXPECT_TRUE(f.Timer4->isActive()) << "what was posted before is reported";
     EXPECT_FALSE(f.Panel2->isVisibleTo(&f));
     EXPECT_TRUE(f.AppActive);
     EXPECT_FALSE(f.FirstActivation);
@@ -977,6 +977,29 @@ TEST(ErrorReporter, ShowsTheLastPostedCodeOnceAsAWarning)
     report.ErrCode = 21;
     report.ErrText = "/dev/ttyUSB0";
     EXPECT_EQ(catcher.Messages[0].Text, ShownText(ErrorMessageText(report, "")));
+}
+
+// The reporter does not poll: a post, from any thread, wakes it.
+TEST(ErrorReporter, AnErrorPostedByAWorkerIsShownWithoutAPollingTimer)
+{
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    f.ApplicationPropertiesActivate();
+    TMessageCatcher catcher;
+    ASSERT_TRUE(ProcessUntil([&] { return !f.Timer4->isActive(); }, 3000));
+    ProcessFor(50);
+    EXPECT_FALSE(f.Timer4->isActive()) << "nothing to report: the reporter waits";
+    EXPECT_TRUE(catcher.Messages.empty());
+
+    std::thread poster([&] { f.Errors.Post(14); });
+    poster.join();
+    ASSERT_TRUE(ProcessUntil([&] { return !catcher.Messages.empty(); }, 3000));
+    TErrorReport report;
+    report.ErrCode = 14;
+    EXPECT_EQ(catcher.Messages[0].Text, ShownText(ErrorMessageText(report, "")));
+    ProcessFor(50);
+    EXPECT_EQ(catcher.Messages.size(), 1u);
+    EXPECT_FALSE(f.Timer4->isActive());
 }
 
 TEST(ErrorReporter, AVanishedDeviceClosesThePortBeforeThePostedCodeIsShown)

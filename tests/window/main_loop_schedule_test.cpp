@@ -51,12 +51,20 @@ TEST(MsToNextVisibleChange, TheEarliestChangeOfWhatIsShown)
     const TCase cases[] = {
         {"nothing", view(false, false, false, 0, 0), std::nullopt},
         {"blink_half_second", view(true, false, false, 0, 0), 370},
-        {"modem_lines_quarter", view(true, true, false, 0, 0), 120},
+        {"modem_lines_read", view(true, true, false, 0, 0), 250},
         {"ages_hidden", view(false, false, false, 5050, 5050), std::nullopt},
         {"rx_tenths", view(true, true, true, 5070, 9000), 30},
         {"tx_tenths", view(false, false, true, 7000, 5020), 80},
         {"whole_seconds", view(false, false, true, 90400, 120000), 600},
-        {"over_an_hour", view(false, false, true, 4000000, 4000000), std::nullopt},
+        // Changes a few ms apart share a wake, where the later is due: an
+        // age text waits as long as one tick would have made it wait.
+        {"ages_share", view(false, false, true, 5070, 5060), 40},
+        {"ages_too_far_apart", view(false, false, true, 5070, 5050), 30},
+        {"age_waits_for_blink", view(true, false, true, 90640, 120000), 370},
+        {"age_before_blink", view(true, false, true, 90650, 120000), 350},
+        {"age_after_blink", view(true, false, true, 90625, 120000), 370},
+        // The modem lines are read at any wake before they are due.
+        {"modem_lines_read_with_age", view(false, true, true, 89760, 120000), 240},
         {"worker_turns_busy", stuckSoon, 51},
         {"worker_busy_already", stuckNow, 1},
     };

@@ -590,7 +590,6 @@ TEST_F(FontCommand, SuccessResizesAndKeepsLogPasteAndTimers)
     // The transfer timer is off, as while an XModem transfer runs inside it.
     F.Timer1->start();
     F.Timer3->stop();
-    F.Timer4->start();
 
     QFont bold = chosen;
     bold.setBold(true);
@@ -611,7 +610,6 @@ TEST_F(FontCommand, SuccessResizesAndKeepsLogPasteAndTimers)
     EXPECT_EQ(F.VTcursor->size(), QSize(cellW, cellH));
     EXPECT_TRUE(F.Timer1->isActive());
     EXPECT_FALSE(F.Timer3->isActive()) << "a stopped timer stays stopped";
-    EXPECT_TRUE(F.Timer4->isActive());
     EXPECT_EQ(Rig.Row(1), "");
     EXPECT_EQ(Rig.Row(2), "");
     EXPECT_EQ(F.Term.Cursor.CurCol, 1);
@@ -619,7 +617,6 @@ TEST_F(FontCommand, SuccessResizesAndKeepsLogPasteAndTimers)
     EXPECT_TRUE(F.Term.Logging);
     EXPECT_EQ(F.PasteState.Pos, 2);
     F.Timer1->stop();
-    F.Timer4->stop();
     F.Term.StopLogging();
 }
 
