@@ -476,6 +476,7 @@ void TForm1::Timer1Timer()
 {
     ++MainLoopTicks;
     MainLoopTick();
+    WakeTransferTimer();
     ScheduleMainLoop();
 }
 

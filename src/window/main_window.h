@@ -82,6 +82,9 @@ public:
     // bytes, input and activation wake it at once.
     void Timer1Timer();
     void Timer3Timer(); // transfers and paste (transfer_tick.cpp)
+    // Timer3 runs only while a paste runs or a transfer was announced:
+    // starts it when one of them waits for it.
+    void WakeTransferTimer();
     void Timer4Timer(); // error reporter: started by a post to Errors
 
     // --- shut-down, run once from closeEvent while the window is shown

@@ -24,6 +24,7 @@ void TForm1::MenuItem4A1and2Click(QObject* Sender)
     }
     // The port is not looked at: the feeder drops a paste begun offline at
     // its first tick.
+    WakeTransferTimer();
 }
 
 void TForm1::MenuItem4BClick()

@@ -117,13 +117,29 @@ void TForm1::Timer3Timer()
             LetTxDrain(Link, kCloseDrainMs);
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         }
-        Timer3->start();
+        WakeTransferTimer();
         return;
     }
     const int32_t interval = PasteFeeder.Tick(Timer3->interval());
+    if (!PasteState.Running()) {
+        // Nothing to pace: the timer rests until a paste or an announcement.
+        Timer3->stop();
+        Timer3->setInterval(TPasteFeeder::kIdleInterval);
+        return;
+    }
     // Setting the interval restarts the timer; only a change does that.
     if (interval != Timer3->interval())
         Timer3->setInterval(interval);
+}
+
+void TForm1::WakeTransferTimer()
+{
+    // Inside a transfer the timer is off on purpose; a paste starts at the
+    // pace of its bytes, an announced transfer at once.
+    if (!MainLoopStarted || Destroyed || XModemRunning || Timer3->isActive())
+        return;
+    if (PasteState.Running() || XModemPending)
+        Timer3->start(TPasteFeeder::kPasteInterval);
 }
 
 bool TForm1::ChooseTransferFile(TTransferDialog Which, std::string& Path)

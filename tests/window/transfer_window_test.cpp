@@ -242,6 +242,7 @@ TEST_F(TransferWindow, ClipboardPasteGoesAtTheDevicesPace)
     EXPECT_EQ(got, "AB\rcafC)\r");
     ASSERT_TRUE(ProcessUntil([&] { return Form->Timer3->interval() == TPasteFeeder::kIdleInterval; }));
     EXPECT_FALSE(Form->PasteState.Running());
+    EXPECT_FALSE(Form->Timer3->isActive()) << "no paste: the transfer timer rests";
     EXPECT_GE(Form->PasteFeeder.PasteLastSendTick - Form->PasteFeeder.PasteStartTick, 500u)
         << "the last paste's duration covers the wait";
 }
@@ -309,7 +310,7 @@ TEST_F(TransferWindow, UploadRunsWhenTheDeviceAnnouncesItReceives)
     EXPECT_EQ(Asked, std::vector<TTransferDialog>{TTransferDialog::OpenDialog2});
     EXPECT_EQ(Row(1), "XMODEM RECEIVE");
     EXPECT_EQ(Row(2), "  wait...") << "progress overwrote itself on the cursor's line";
-    EXPECT_TRUE(Form->Timer3->isActive());
+    EXPECT_FALSE(Form->Timer3->isActive()) << "the transfer timer rests until a paste or an announcement";
     EXPECT_TRUE(Messages().empty());
 }
 
@@ -334,7 +335,7 @@ TEST_F(TransferWindow, DownloadRunsWhenTheDeviceAnnouncesItSends)
     EXPECT_EQ(answers, (std::vector<std::string>{{ACK}, {ACK}, {ACK}}));
     EXPECT_EQ(Asked, std::vector<TTransferDialog>{TTransferDialog::SaveDialog2});
     EXPECT_EQ(ReadFile(Chosen), std::string(128, 'a') + second);
-    EXPECT_TRUE(Form->Timer3->isActive());
+    EXPECT_FALSE(Form->Timer3->isActive()) << "the transfer timer rests until a paste or an announcement";
 
     // The pump runs again: what the device says now is displayed.
     Device.Send("READY\r\n");
@@ -463,7 +464,7 @@ TEST_P(TransferCancel, EndsTheUploadWithCanCan)
         EXPECT_FALSE(Form->CloseAfterTransfer);
     } else {
         EXPECT_EQ(Form->Link.ConnState.load(), kConnOpen);
-        EXPECT_TRUE(Form->Timer3->isActive());
+        EXPECT_FALSE(Form->Timer3->isActive()) << "the transfer timer rests until a paste or an announcement";
     }
 }
 
