@@ -616,8 +616,19 @@ void TForm1::MainLoopTick()
             Panel1->setCursor(shape);
         SetLabelColor(Label5, OnlineLampColour(Link.Hold, BlinkPhase));
     }
+    // What the window shows changes once per screen frame at most, all of
+    // it in one repaint: a tick that comes sooner after the last repaint of
+    // the terminal area holds the status line, the cursor's place and the
+    // area's damage for the next tick, which then shows them together.
+    const QScreen* screen = this->screen();
+    const double refresh = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
+    const int64_t frameMs = static_cast<int64_t>(1000.0 / refresh + 0.999);
+    const bool frameDue = ElapsedMs(LastPaintTick) >= frameMs;
     // Titles, status texts, label visibility.
-    UpdateStatusLine();
+    if (frameDue)
+        UpdateStatusLine();
+    else
+        UpdateRxNearlyFull();
     // Bell-volume pop-up.
     if (Panel2Tag != 0) {
         Panel2Tag = std::max(Panel2Tag - Timer1->interval(), 0);
@@ -664,20 +675,17 @@ void TForm1::MainLoopTick()
     // What this tick (and any handler since the last one) changed on the
     // layers is painted once, and only that, and no more often than the
     // screen shows a new frame: while bytes stream in, a tick right after a
-    // repaint leaves the damage to the next.
-    const QScreen* screen = this->screen();
-    const double refresh = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
-    const int64_t frameMs = static_cast<int64_t>(1000.0 / refresh + 0.999);
-    // A tick with nothing to paint neither paints nor holds back the next
-    // one: at rest the ticks come only for the status line and the cursor.
-    if (ElapsedMs(LastPaintTick) >= frameMs) {
+    // repaint leaves the damage to the next. A tick with nothing to paint
+    // does not hold back the next one: at rest the ticks come only for the
+    // status line and the cursor.
+    if (frameDue) {
         if (!Panel1->UpdateDamage().isEmpty())
             LastPaintTick = NowTick();
         PaintDeferred = false;
+        PlaceCursorWidget();
     } else {
-        PaintDeferred = Panel1->DamagePending();
+        PaintDeferred = true;
     }
-    PlaceCursorWidget();
 }
 
 void TForm1::ReceivePump(TTick TickStart)
@@ -709,6 +717,13 @@ bool TForm1::StatusKeyChanged(int32_t Index, const TStatusKey& Key)
         return false;
     shown = Key;
     return true;
+}
+
+int32_t TForm1::UpdateRxNearlyFull()
+{
+    const int32_t pct = RxPercent(Link.RxRing.Waiting());
+    Term.RxNearlyFull = NextRxNearlyFull(pct, Term.RxNearlyFull);
+    return pct;
 }
 
 void TForm1::UpdateStatusLine()
@@ -743,8 +758,7 @@ void TForm1::UpdateStatusLine()
         SetLabelColor(Label3, AgeColour(SerialBusy, inWrite).value_or(-1));
     }
     {
-        const int32_t pct = RxPercent(Link.RxRing.Waiting());
-        Term.RxNearlyFull = NextRxNearlyFull(pct, Term.RxNearlyFull);
+        const int32_t pct = UpdateRxNearlyFull();
         if (StatusKeyChanged(3, {pct, 0, 0, 0}) && SetCaption(Label4, RxPercentText(pct)))
             SetLabelColor(Label4, RxPercentColour(pct));
     }

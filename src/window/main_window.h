@@ -322,6 +322,9 @@ private:
     // Assigns only a changed caption; true when it changed.
     bool SetCaption(QLabel* Label, const std::string& Text);
     void UpdateStatusLine();
+    // The receive ring's fill as the status line shows it, and the engine's
+    // nearly-full mark from it; the fill is returned.
+    int32_t UpdateRxNearlyFull();
     TConfig CurrentConfig() const;
     void ApplyConfig(const TConfig& Config);
     // Whether the configured screen font passes the font command's checks

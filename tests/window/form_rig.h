@@ -93,11 +93,13 @@ struct TFormRig {
     }
 
     // One executed tick: the application counts as idle, so it is not one
-    // of the half-rate ticks that do nothing.
+    // of the half-rate ticks that do nothing, and the last repaint is a
+    // frame old, so the tick shows what it changed.
     void Tick()
     {
         Form->LastIdleTick = NowTick();
         Form->PumpSkipToggle = true;
+        Form->LastPaintTick = 0;
         Form->Timer1Timer();
     }
 

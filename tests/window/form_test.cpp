@@ -810,6 +810,35 @@ TEST(MainLoopTick, PlacesTheCursorAndHidesItDuringAPaste)
     EXPECT_FALSE(f.VTcursor->isVisibleTo(f.Panel1));
 }
 
+// A tick that comes before the screen's next frame holds the status line,
+// the cursor's place and the area's damage, so that the next tick repaints
+// them together instead of the status line alone in between.
+TEST(MainLoopTick, ATickBeforeTheNextFrameHoldsWhatItWouldShow)
+{
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    rig.Tick();
+    const QString before = f.Label1->text();
+    const QPoint place = f.VTcursor->pos();
+    rig.Receive("abc");
+    f.LastIdleTick = NowTick();
+    f.PumpSkipToggle = true;
+    f.LastPaintTick = NowTick() + 60000; // the area was repainted just now
+    f.Timer1Timer();
+    EXPECT_EQ(rig.Row(1), "abc") << "the pump runs";
+    EXPECT_EQ(f.Label1->text(), before);
+    EXPECT_EQ(f.VTcursor->pos(), place);
+    EXPECT_TRUE(f.PaintDeferred);
+    EXPECT_TRUE(f.MainLoopBusy()) << "the held tick is followed by another";
+    EXPECT_TRUE(f.Panel1->DamagePending());
+
+    rig.Tick();
+    EXPECT_NE(f.Label1->text(), before);
+    EXPECT_EQ(f.VTcursor->pos(), QPoint(3 * f.Term.CellW, 0));
+    EXPECT_FALSE(f.PaintDeferred);
+    EXPECT_FALSE(f.Panel1->DamagePending());
+}
+
 TEST(MainLoopTick, ScrollOffMovesOneRowPerTickUpToTheTop)
 {
     TFormRig rig;
