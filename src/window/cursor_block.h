@@ -14,6 +14,16 @@ class TCursorBlock : public QLabel {
 public:
     explicit TCursorBlock(const QString& Text, QWidget* Parent = nullptr);
 
+    // The blink: a hidden block paints nothing and lets the mouse through
+    // to the area, as if it were not there, while it stays a visible
+    // widget. Hiding and showing the widget itself would make Qt ask the X
+    // server where the pointer is, a round trip at every phase.
+    void SetShown(bool Shown);
+    bool Shown() const { return ShownNow; }
+
 protected:
     void paintEvent(QPaintEvent* Event) override;
+
+private:
+    bool ShownNow = true;
 };

@@ -607,7 +607,7 @@ void TForm1::MainLoopTick()
     BlinkPhase = static_cast<int32_t>((NowTick() / 250) % 4);
     if (BlinkPhase != ShownBlinkPhase || Term.Cursor.CursorMoved) {
         const bool show = (BlinkPhase < 2 || Term.Cursor.CursorMoved) && Term.Cursor.CursorOn && !PasteState.Running();
-        VTcursor->setVisible(show);
+        VTcursor->SetShown(show);
         Term.Cursor.CursorMoved = false;
         ShownBlinkPhase = BlinkPhase;
         const Qt::CursorShape shape =

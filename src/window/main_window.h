@@ -13,6 +13,7 @@
 #include "terminal/terminal.h"
 #include "transfer/paste_feeder.h"
 #include "window/config_file.h"
+#include "window/cursor_block.h"
 #include "window/terminal_link.h"
 #include "window/transfer_dialogs.h"
 
@@ -189,7 +190,7 @@ public:
     TTerminalArea* Panel1 = nullptr;
     QWidget* Panel2 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
-    QLabel* VTcursor = nullptr;
+    TCursorBlock* VTcursor = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* Timer3 = nullptr;
     QTimer* Timer4 = nullptr;

@@ -257,7 +257,7 @@ void TForm1::MenuItem5Click(QObject*)
         chosen = PlainFont(dialog.selectedFont());
     }
 
-    VTcursor->hide();
+    VTcursor->SetShown(false);
     VTcursor->move(0, 0);
     VTcursor->setFont(chosen);
     const QSize cell = CellSizeOf(chosen);

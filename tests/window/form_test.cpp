@@ -29,6 +29,9 @@
 
 namespace {
 
+// The cursor block as the user sees it: there and in its shown blink phase.
+bool CursorShown(const TForm1& F) { return F.VTcursor->isVisibleTo(F.Panel1) && F.VTcursor->Shown(); }
+
 const auto* const kQt = ::testing::AddGlobalTestEnvironment(new TQtAppEnvironment<QApplication>);
 
 std::string ReadFile(const std::string& Path)
@@ -703,12 +706,12 @@ TEST(MainLoopRest, StopsTheTickAndWakesForTheNextBlinkOrAgeText)
         // The wake runs one tick, which rests again.
         const int64_t ticks = f.MainLoopTicks;
         const QString age = f.Label2->text();
-        const bool cursorShown = f.VTcursor->isVisibleTo(f.Panel1);
+        const bool cursorShown = CursorShown(f);
         ASSERT_TRUE(ProcessUntil([&] { return f.MainLoopTicks > ticks; }, 3000));
         EXPECT_TRUE(f.MainLoopResting);
         EXPECT_FALSE(f.Timer1->isActive());
         if (c.CursorOn) {
-            EXPECT_NE(f.VTcursor->isVisibleTo(f.Panel1), cursorShown) << "woken where the cursor blinks";
+            EXPECT_NE(CursorShown(f), cursorShown) << "woken where the cursor blinks";
         }
         if (c.LampTest) {
             EXPECT_NE(f.Label2->text(), age) << "woken where the age text changes";
@@ -799,7 +802,7 @@ TEST(MainLoopTick, PlacesTheCursorAndHidesItDuringAPaste)
     ASSERT_EQ(f.Term.Cursor.CurCol, 81);
     rig.Tick();
     EXPECT_EQ(f.VTcursor->pos(), QPoint(79 * f.Term.CellW, 23 * f.Term.CellH));
-    EXPECT_TRUE(f.VTcursor->isVisibleTo(f.Panel1));
+    EXPECT_TRUE(CursorShown(f));
     EXPECT_FALSE(f.Term.Cursor.CursorMoved);
 
     rig.StartPaste("abc");
@@ -807,7 +810,9 @@ TEST(MainLoopTick, PlacesTheCursorAndHidesItDuringAPaste)
     rig.Tick();
     rig.Tick();
     EXPECT_EQ(f.VTcursor->pos(), QPoint(4 * f.Term.CellW, f.Term.CellH));
-    EXPECT_FALSE(f.VTcursor->isVisibleTo(f.Panel1));
+    EXPECT_FALSE(CursorShown(f));
+    EXPECT_TRUE(f.VTcursor->testAttribute(Qt::WA_TransparentForMouseEvents))
+        << "a click on a hidden cursor's cell is the area's";
 }
 
 // A tick that comes before the screen's next frame holds the status line,
