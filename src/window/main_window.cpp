@@ -865,6 +865,11 @@ void TForm1::ApplyConfig(const TConfig& Config)
 
 void TForm1::Timer4Timer()
 {
+    // One report at a time: what is posted while a box is up waits until
+    // it is closed, as a timer's handler does not run again inside itself.
+    if (ReportingError)
+        return;
+    ReportingError = true;
     if (DeviceVanished(Link.ConnState.load(std::memory_order_acquire), Link.ConnPort)) {
         const std::string path = Link.ConnPort;
         Link.ClosePort();
@@ -872,9 +877,11 @@ void TForm1::Timer4Timer()
         ShowMessageBox(std::string(kErrorCaption), VanishedDeviceText(path), true);
     }
     const TErrorReport report = Errors.Take();
-    if (report.ErrCode == 0)
-        return;
-    ShowMessageBox(std::string(kErrorCaption), ErrorMessageText(report, LogFileName), true);
+    if (report.ErrCode != 0)
+        ShowMessageBox(std::string(kErrorCaption), ErrorMessageText(report, LogFileName), true);
+    ReportingError = false;
+    if (Errors.PendingCode() != 0 && !Destroyed)
+        Timer4->start();
 }
 
 void TForm1::ShowMessageBox(const std::string& Caption, const std::string& Text, bool Warning)

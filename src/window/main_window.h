@@ -153,6 +153,7 @@ public:
     TTick LastInputTick = 0;       // the last key, button or wheel event
     TTick LastPaintTick = 0;       // the terminal area was last told to repaint
     TTick LastVanishCheck = 0;     // the open port's device was last looked for
+    bool ReportingError = false;   // Timer4Timer is showing a report
     bool PaintDeferred = false;    // damage waits for the next frame
     QTimer* RestTimer = nullptr;   // single-shot: the next change by the clock
     QSocketNotifier* RxWakeNotifier = nullptr;

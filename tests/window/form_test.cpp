@@ -1036,6 +1036,38 @@ TEST(ErrorReporter, AnErrorPostedByAWorkerIsShownWithoutAPollingTimer)
     EXPECT_FALSE(f.Timer4->isActive());
 }
 
+// A post while a report is up is shown once that box is closed, never in a
+// second box over it.
+TEST(ErrorReporter, APostWhileABoxIsUpWaitsForIt)
+{
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    f.ApplicationPropertiesActivate();
+    ASSERT_TRUE(ProcessUntil([&] { return !f.Timer4->isActive(); }, 3000));
+    int32_t mostBoxes = 0;
+    bool posted = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        int32_t boxes = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            boxes += qobject_cast<QMessageBox*>(w) && w->isVisible();
+        mostBoxes = std::max(mostBoxes, boxes);
+        if (boxes > 0 && !posted) {
+            posted = true;
+            f.Errors.Post(21, "/dev/ttyUSB0");
+        }
+    });
+    watch.start(1);
+    TMessageCatcher catcher;
+    f.Errors.Post(14);
+    ASSERT_TRUE(ProcessUntil([&] { return catcher.Messages.size() >= 2; }, 5000));
+    EXPECT_EQ(mostBoxes, 1);
+    TErrorReport second;
+    second.ErrCode = 21;
+    second.ErrText = "/dev/ttyUSB0";
+    EXPECT_EQ(catcher.Messages[1].Text, ShownText(ErrorMessageText(second, "")));
+}
+
 TEST(ErrorReporter, AVanishedDeviceClosesThePortBeforeThePostedCodeIsShown)
 {
     TFormRig rig;
