@@ -66,14 +66,18 @@ void TSerialLink::WakeWorker()
 
 bool TSerialLink::TakeWorkerWake()
 {
-    // An exchange, not a store: it reads the flag the waker set and so sees
-    // everything the waker published before it.
-    if (!WorkerWakePending.exchange(false))
-        return false;
+    // The descriptor is emptied before the flag is cleared, never after: a
+    // WakeWorker between the two would find the flag clear and signal, and
+    // the read would then swallow that signal while the flag stays set, so
+    // no later WakeWorker would signal again and the worker would sleep in
+    // its poll for good (Stop included). In this order a signal that comes
+    // after the read stays readable and at worst wakes the worker once more.
     eventfd_t count;
     if (WorkerWakeFdValue >= 0)
         eventfd_read(WorkerWakeFdValue, &count);
-    return true;
+    // An exchange, not a store: it reads the flag the waker set and so sees
+    // everything the waker published before it.
+    return WorkerWakePending.exchange(false);
 }
 
 void TSerialLink::ArmRxWake()

@@ -65,7 +65,8 @@ public:
     // Wakes the worker from its wait: queueing, the handshake, opening and
     // the discards call it. Any thread.
     void WakeWorker();
-    // Worker side: true when a wake-up was pending; clears it.
+    // Worker side, once WorkerWakeFd is readable: empties it and clears the
+    // pending flag; true when a wake-up was pending.
     bool TakeWorkerWake();
     int WorkerWakeFd() const { return WorkerWakeFdValue; }
     // The GUI thread asks to be told, through RxWakeFd, when the worker next
