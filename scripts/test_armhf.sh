@@ -15,20 +15,10 @@ if [ "$(dpkg --print-architecture)" = armhf ]; then
   kolvane_setup_test
   configure=()
   skip=(-LE wayland) # the wayland lane's
-  retry=()
-  test_jobs=$jobs
 else
   kolvane_setup_armhf
   configure=(-DCMAKE_TOOLCHAIN_FILE=cmake/armhf-toolchain.cmake)
   skip=(-LE 'e2e|interop')
-  # Under qemu-user, tests that start the program's worker threads have
-  # been seen to stall two at a time when several run at once (a thread
-  # waiting in a futex, a worker in poll); the same tests pass natively,
-  # under both sanitizers and one at a time under qemu. Until that is
-  # understood they run one at a time here (about 100 s in all), and a
-  # test that still stalls is ended by its time-out and run once more.
-  retry=(--repeat until-pass:2)
-  test_jobs=1
 fi
 
 cmake -S . -B build-armhf -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${configure[@]}"
@@ -37,4 +27,4 @@ if ! file -b build-armhf/src/app/kolvane | grep -q 'ELF 32-bit.*ARM'; then
   echo "build-armhf/src/app/kolvane is not a 32-bit ARM program: $(file -b build-armhf/src/app/kolvane)" >&2
   exit 1
 fi
-ctest --test-dir build-armhf --output-on-failure -j "$test_jobs" "${skip[@]}" "${retry[@]}"
+ctest --test-dir build-armhf --output-on-failure -j "$jobs" "${skip[@]}"
