@@ -703,12 +703,13 @@ TEST(MainLoopRest, StopsTheTickAndWakesForTheNextBlinkOrAgeText)
         EXPECT_GE(f.RestTimer->interval(), 1);
         EXPECT_LE(f.RestTimer->interval(), c.LongestRestMs);
 
-        // The wake runs one tick, which rests again.
+        // The wake runs a tick, which rests again. An event the platform
+        // delivers late (the window's activation) may keep the tick going a
+        // little longer, so the test waits for the rest, not for one tick.
         const int64_t ticks = f.MainLoopTicks;
         const QString age = f.Label2->text();
         const bool cursorShown = CursorShown(f);
-        ASSERT_TRUE(ProcessUntil([&] { return f.MainLoopTicks > ticks; }, 3000));
-        EXPECT_TRUE(f.MainLoopResting);
+        ASSERT_TRUE(ProcessUntil([&] { return f.MainLoopTicks > ticks && f.MainLoopResting; }, 3000));
         EXPECT_FALSE(f.Timer1->isActive());
         if (c.CursorOn) {
             EXPECT_NE(CursorShown(f), cursorShown) << "woken where the cursor blinks";
