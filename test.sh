@@ -32,15 +32,18 @@ kolvane_setup_test
 [ $? -eq 0 ] || { echo "test.sh: the packages could not be installed" >&2; exit 1; }
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
+# Line tables are all a failing test's or a sanitizer's stack needs; full
+# debug information makes the builds a third slower.
+lines_only=-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
 lane_native() {
-  cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$lines_only"
   cmake --build build-test -j "$jobs"
   ctest --test-dir build-test --output-on-failure -j "$jobs" -LE wayland
 }
 
 lane_wayland() {
-  cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$lines_only"
   cmake --build build-test -j "$jobs"
   ctest --test-dir build-test --output-on-failure -L wayland
 }
@@ -53,7 +56,7 @@ lane_tsan() {
 }
 
 lane_asan() {
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVANE_ASAN=ON
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$lines_only" -DKOLVANE_ASAN=ON
   cmake --build build-asan -j "$jobs"
   ASAN_OPTIONS="detect_stack_use_after_return=1 strict_init_order=1" \
   UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1" \

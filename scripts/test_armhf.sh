@@ -21,7 +21,9 @@ else
   skip=(-LE 'e2e|interop')
 fi
 
-cmake -S . -B build-armhf -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${configure[@]}"
+# Line tables only, as in test.sh: enough for a stack, and quicker to build.
+cmake -S . -B build-armhf -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" "${configure[@]}"
 cmake --build build-armhf -j "$jobs"
 if ! file -b build-armhf/src/app/kolvane | grep -q 'ELF 32-bit.*ARM'; then
   echo "build-armhf/src/app/kolvane is not a 32-bit ARM program: $(file -b build-armhf/src/app/kolvane)" >&2
