@@ -76,6 +76,15 @@ protected:
         return out;
     }
 
+    // Settings that remember this test's device, so Ctrl+Space connects at once.
+    TConfig DeviceConfig() const
+    {
+        TConfig config;
+        config.LastPort = Device.SlavePath;
+        config.LastBaud = 115200;
+        return config;
+    }
+
     void WriteConfig(const TConfig& Config)
     {
         std::FILE* f = std::fopen(ConfigPath().c_str(), "w");

@@ -111,12 +111,7 @@ TEST_F(EndToEnd, ASessionWithTheDevice)
 {
     // --- a configuration that remembers the device
     const fs::path cfg = ConfigPath();
-    {
-        TConfig config;
-        config.LastPort = Device.SlavePath;
-        config.LastBaud = 115200;
-        ASSERT_NO_FATAL_FAILURE(WriteConfig(config));
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteConfig(DeviceConfig()));
 
     // --- start the program and find its window
     ASSERT_NO_FATAL_FAILURE(StartProgram());
@@ -333,9 +328,7 @@ TEST_F(EndToEnd, QuitSignalEndsTheProgramWhateverDialogIsOpen)
 TEST_F(EndToEnd, DisplayLossStillWritesTheConfiguration)
 {
     const fs::path cfg = ConfigPath();
-    TConfig config;
-    config.LastPort = Device.SlavePath;
-    config.LastBaud = 115200;
+    TConfig config = DeviceConfig();
     config.BellVolume = 37;
     ASSERT_NO_FATAL_FAILURE(WriteConfig(config));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
@@ -478,12 +471,7 @@ TEST_F(EndToEnd, TheSelectViewChosenWithTheKeyboardStaysUpUntilReturnIsPressedIn
 // screenful of lines is drawn.
 TEST_F(EndToEnd, ABurstHeldBackByHoldIsOnTheScreenOnceShown)
 {
-    {
-        TConfig config;
-        config.LastPort = Device.SlavePath;
-        config.LastBaud = 115200;
-        ASSERT_NO_FATAL_FAILURE(WriteConfig(config));
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteConfig(DeviceConfig()));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     X("xdotool windowfocus --sync " + std::to_string(Window));
     ASSERT_TRUE(PollUntil([&] { return WindowName().find("Kolvane") != std::string::npos; }));

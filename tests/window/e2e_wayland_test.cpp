@@ -146,12 +146,7 @@ protected:
 
 TEST_F(WaylandEndToEnd, ASessionWithTheDevice)
 {
-    {
-        TConfig config;
-        config.LastPort = Device.SlavePath;
-        config.LastBaud = 115200;
-        ASSERT_NO_FATAL_FAILURE(WriteConfig(config));
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteConfig(DeviceConfig()));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
 
     // --- a click on the status line gives the window the keyboard;
