@@ -192,8 +192,10 @@ bool LoadConfig(const std::string& CfgFileName, TConfig& Config)
     if (!ReadNumber(reader, value))
         return false;
     Config.LastBaud = value;
-    // Every reader of the format takes its characters 1, 3 and 5.
-    TLineFormat format = Trimmed(reader.ReadLine()).substr(0, 5);
+    // Every reader of the format takes its characters 1, 3 and 5. A cut
+    // that ends in blanks is trimmed again: the next load would trim them
+    // away, and what loads must load again after a save.
+    const TLineFormat format = Trimmed(Trimmed(reader.ReadLine()).substr(0, 5));
     Config.LastFormat = format.size() == 5 ? format : kDefaultLineFormat;
     Config.FontName = Trimmed(reader.ReadLine());
     if (!ReadNumber(reader, value))

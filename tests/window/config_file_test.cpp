@@ -288,6 +288,54 @@ TEST_F(ConfigFile, SettingLines)
     }
 }
 
+// Whatever form a hand-edited format line has, the settings that load are
+// the settings a save writes and the next start loads again.
+TEST_F(ConfigFile, AnyFormatLineLoadsTheSameAfterASave)
+{
+    struct Case {
+        const char* text;
+        const char* loaded;
+    };
+    const Case cases[] = {
+        {"7-E-2", "7-E-2"},
+        {"  7-E-2\t ", "7-E-2"},
+        {"8N1", "8-N-1"},
+        {"8N1   ", "8-N-1"},
+        {"\t8N1\t\t", "8-N-1"},
+        {"7E2", "8-N-1"},
+        // The cut to five characters ends in blanks.
+        {"8N1  x", "8-N-1"},
+        {"8-N- 1", "8-N-1"},
+        {"8-N-\t1", "8-N-1"},
+        {"8-N-\x01" "1", "8-N-1"},
+        {"8N1 x", "8N1 x"},
+        // Blanks inside stay.
+        {"8 N 1", "8 N 1"},
+        {"8\tN\t1", "8\tN\t1"},
+        {"7-e-2", "7-e-2"},
+        {"X-Y-Z", "X-Y-Z"},
+        {"8-N-1-extra", "8-N-1"},
+        {"7-E-22", "7-E-2"},
+        {"8-N-\xC3\xA9", "8-N-\xC3"},
+        {"", "8-N-1"},
+        {"     ", "8-N-1"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines = SampleLines();
+        lines[3] = c.text;
+        Write(Joined(lines));
+        TConfig first;
+        const std::string what = std::string("\"") + c.text + "\"";
+        ASSERT_TRUE(LoadConfig(Path, first)) << what;
+        EXPECT_EQ(first.LastFormat, c.loaded) << what;
+        ASSERT_EQ(SaveConfig(Path, first), "") << what;
+        TConfig second;
+        ASSERT_TRUE(LoadConfig(Path, second)) << what;
+        EXPECT_EQ(second.LastFormat, first.LastFormat) << what;
+        EXPECT_EQ(ConfigFileText(second), ConfigFileText(first)) << what;
+    }
+}
+
 TEST_F(ConfigFile, PaletteLineForms)
 {
     struct Case {
