@@ -16,18 +16,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(FileDialogFolder, ExecutableFolderUnlessTheUserCannotWriteThere)
+// An installed program starts its dialogs in the home folder whoever runs
+// it (root may write to /usr/bin, but logs and downloads do not belong
+// there); one run from a folder of the user's own starts beside itself.
+TEST(FileDialogFolder, HomeForAnInstalledProgramOrAFolderTheUserCannotWrite)
 {
     struct TCase {
         const char* Name;
+        const char* ExeFolder;
         bool Writable;
         const char* Home;
         const char* Expected;
     };
     const TCase cases[] = {
-        {"run from its own folder", true, "/home/u", "/opt/kolvane/"},
-        {"installed, folder not the user's", false, "/home/u", "/home/u"},
-        {"no home folder known", false, "", "/opt/kolvane/"},
+        {"run from the user's own folder", "/home/u/kolvane/", true, "/home/u", "/home/u/kolvane/"},
+        {"a folder the user cannot write", "/mnt/cdrom/", false, "/home/u", "/home/u"},
+        {"installed, run by a user", "/usr/bin/", false, "/home/u", "/home/u"},
+        {"installed, run by root", "/usr/bin/", true, "/root", "/root"},
+        {"installed under /usr/local", "/usr/local/bin/", true, "/root", "/root"},
+        {"installed under /opt", "/opt/kolvane/", true, "/root", "/root"},
+        {"a folder that only begins like /usr", "/usrdata/kolvane/", true, "/home/u", "/usrdata/kolvane/"},
+        {"a folder named opt of the user's", "/home/u/opt/", true, "/home/u", "/home/u/opt/"},
+        {"no home folder known, installed", "/usr/bin/", true, "", "/usr/bin/"},
+        {"no home folder known, not writable", "/mnt/cdrom/", false, "", "/mnt/cdrom/"},
     };
     for (const TCase& c : cases) {
         std::vector<std::string> asked;
@@ -35,10 +46,10 @@ TEST(FileDialogFolder, ExecutableFolderUnlessTheUserCannotWriteThere)
             asked.push_back(Folder);
             return c.Writable;
         };
-        EXPECT_EQ(FileDialogFolder("/opt/kolvane/", c.Home, writable), c.Expected) << c.Name;
+        EXPECT_EQ(FileDialogFolder(c.ExeFolder, c.Home, writable), c.Expected) << c.Name;
         // Only the executable's folder is ever in question, never the home.
         for (const std::string& folder : asked)
-            EXPECT_EQ(folder, "/opt/kolvane/") << c.Name;
+            EXPECT_EQ(folder, c.ExeFolder) << c.Name;
     }
 }
 
