@@ -1,11 +1,17 @@
+#include "app/app_identity.h"
+#include "app/command_line.h"
+#include "app/platform_start.h"
 #include "serial/serial_worker.h"
 #include "window/display_loss.h"
 #include "window/main_window.h"
 #include "window/quit_signals.h"
-#include "window/status_line.h"
 
 #include <QApplication>
 #include <QProxyStyle>
+
+#include <cstdio>
+#include <optional>
+#include <span>
 
 namespace {
 
@@ -25,11 +31,24 @@ public:
 
 int main(int argc, char* argv[])
 {
+    // Decided before Qt sees the arguments: Qt would take some of them as
+    // its own, and --help and --version need no display.
+    const std::span<const char* const> args =
+        argc > 1 ? std::span<const char* const>(argv + 1, static_cast<size_t>(argc - 1)) : std::span<const char* const>();
+    if (const std::optional<TCommandLineAnswer> answer = AnswerCommandLine(args)) {
+        std::fputs(answer->Out.c_str(), stdout);
+        std::fputs(answer->Err.c_str(), stderr);
+        return answer->Status;
+    }
     // A device that hangs up, or a closed standard output under the receive
     // dump, must not end the program.
     IgnoreSigpipe();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QString::fromStdString(std::string(kProgramTitle)));
+    std::optional<QApplication> app;
+    {
+        const TPlatformStartGuard noDisplay;
+        app.emplace(argc, argv);
+    }
+    SetApplicationIdentity();
     QApplication::setStyle(new TNoButtonIconsStyle);
     TForm1 form;
     // From here on a kill, Ctrl+C or a logout closes the window as its close
@@ -40,5 +59,5 @@ int main(int argc, char* argv[])
     // once; what the user set or received is saved on the way out.
     TDisplayLossGuard displayLoss([&form] { form.EndWithoutDisplay(); });
     form.show();
-    return app.exec();
+    return QApplication::exec();
 }
