@@ -1,10 +1,9 @@
 #include "input/hot_keys.h"
 
 #include "common/message_text.h"
+#include "common/port_state.h"
 #include "input/control_string.h"
 #include "input/key_codes.h"
-#include "input/modem_control.h"
-#include "serial/serial_link.h"
 
 int32_t StepBellVolume(int32_t Volume, int32_t Step)
 {

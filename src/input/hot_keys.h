@@ -23,8 +23,8 @@ public:
     virtual bool Hold() const = 0;
     virtual void InvertHold() = 0;        // Alt+8 and Scroll Lock
     virtual void SetScrollUpActive() = 0; // ScrollUpActive := 1
-    // Called only while the port is open; runs SetModemLines or SendBreakOn
-    // (modem_control.h) through TSerialLink::WithPort, failures ignored.
+    // Called only while the port is open; Bits are DtrBit or RtsBit
+    // (port_state.h). Failures are ignored.
     virtual void ModemLine(int32_t Bits, bool On) = 0;
     virtual void SendBreak() = 0;
     virtual void DiscardRx() = 0;          // RxRing.Tail := RxRing.Head

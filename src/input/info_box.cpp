@@ -2,8 +2,6 @@
 
 #include "common/message_text.h"
 
-#include <unistd.h>
-
 #include <cinttypes>
 #include <cstdio>
 #include <limits>
@@ -68,14 +66,4 @@ std::string InformationBoxText(const TInfoBoxData& D)
         "last paste took " + PasteSecondsText(D.PasteStartTick, D.PasteLastSendTick) + " seconds";
     const std::string tty = "TTYname :  " + D.TtyName;
     return MessageText({font, size, "", connected, rx, tx, "", paste, "", tty});
-}
-
-std::string TerminalName(int Fd)
-{
-    if (Fd < 0)
-        return {};
-    char buf[4096];
-    if (ttyname_r(Fd, buf, sizeof buf) != 0)
-        return {};
-    return buf;
 }

@@ -22,12 +22,8 @@ struct TInfoBoxData {
     int64_t TxAgoMs = 0;     // ElapsedMs(LastTxTick)
     TTick PasteStartTick = 0;
     TTick PasteLastSendTick = 0;
-    std::string TtyName; // TerminalName(SerialFd), empty when no descriptor
+    std::string TtyName; // the open port's terminal name, empty when no descriptor
 };
 
 // The box text in the MessageText form; the port lines only while open.
 std::string InformationBoxText(const TInfoBoxData& D);
-
-// The path of the terminal device open on Fd (its link under
-// /proc/self/fd), or empty when Fd is not a terminal. Run under PortLock.
-std::string TerminalName(int Fd);

@@ -1,6 +1,6 @@
 #include "input/key_translation.h"
 
-#include "serial/serial_link.h"
+#include "common/port_state.h"
 
 #include <string_view>
 

@@ -1,8 +1,8 @@
 #include "input/mouse_reports.h"
 
 #include "common/message_text.h"
+#include "common/port_state.h"
 #include "common/screen_size.h"
-#include "serial/serial_link.h"
 
 #include <cstdlib>
 

@@ -9,6 +9,7 @@
 #include "common/byte_ring.h"
 #include "common/error_mailbox.h"
 #include "common/port_settings.h"
+#include "common/port_state.h"
 #include "common/short_bytes.h"
 #include "common/tick.h"
 
@@ -17,9 +18,6 @@
 #include <functional>
 #include <mutex>
 #include <string>
-
-constexpr int32_t kConnClosed = 0;
-constexpr int32_t kConnOpen = 2;
 
 class TSerialLink {
 public:
@@ -87,8 +85,8 @@ public:
     // call is).
     TTick HeartbeatTick() const;
 
-    // Runs Action(fd) under PortLock when a port is open (for modem lines,
-    // break and the device-name query); false when no descriptor is held.
+    // Runs Action(fd) under PortLock when a port is open (the device
+    // controls of device_control.h); false when no descriptor is held.
     bool WithPort(const std::function<void(int Fd)>& Action);
 
     TErrorMailbox& Errors;

@@ -2,9 +2,6 @@
 
 #include "common/message_text.h"
 #include "dialogs/port_discovery.h"
-#include "serial/serial_link.h"
-
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -133,16 +130,4 @@ std::string VanishedDeviceText(std::string_view DevicePath)
 {
     return MessageText({"Serial device symlink missing:", DevicePath, "", "If you are using a USB to serial bridge,",
                         "please check that the USB cable has not", "been unplugged."});
-}
-
-bool PathExists(const std::string& Path)
-{
-    struct stat st {};
-    return ::stat(Path.c_str(), &st) == 0;
-}
-
-bool DeviceVanished(int32_t ConnState, const std::string& ConnPort,
-                    const std::function<bool(const std::string&)>& Exists)
-{
-    return ConnState == kConnOpen && !Exists(ConnPort);
 }

@@ -1,11 +1,10 @@
 #pragma once
 // The texts of the error reporter: one message for every code of the error
-// mailbox, and the check for a device that vanished while its port was open.
+// mailbox, and the one for a device that vanished while its port was open.
 
 #include "common/error_mailbox.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,12 +24,3 @@ std::string ErrorMessageText(const TErrorReport& Report, std::string_view LogFil
 std::vector<std::string> OpenFailureReason(int32_t Errno, int32_t Gid);
 
 std::string VanishedDeviceText(std::string_view DevicePath);
-
-// Whether Path names something, following symbolic links: a link whose
-// target is gone counts as missing.
-bool PathExists(const std::string& Path);
-
-// True when a port is open (ConnState 2) and its device path no longer
-// exists, as an unplugged USB-to-serial bridge leaves it.
-bool DeviceVanished(int32_t ConnState, const std::string& ConnPort,
-                    const std::function<bool(const std::string&)>& Exists = PathExists);

@@ -8,8 +8,8 @@
 #include "input/hot_keys.h"
 #include "input/info_box.h"
 #include "input/key_translation.h"
-#include "input/modem_control.h"
 #include "input/mouse_reports.h"
+#include "serial/device_control.h"
 #include "window/dialog_open.h"
 #include "window/shown_text.h"
 #include "window/terminal_area.h"
@@ -76,14 +76,8 @@ public:
     bool Hold() const override { return Form.Link.Hold; }
     void InvertHold() override { Form.Link.Hold = !Form.Link.Hold; }
     void SetScrollUpActive() override { Form.ScrollUpActive = true; }
-    void ModemLine(int32_t Bits, bool On) override
-    {
-        Form.Link.WithPort([&](int Fd) { SetModemLines(Fd, Bits, On); });
-    }
-    void SendBreak() override
-    {
-        Form.Link.WithPort([](int Fd) { SendBreakOn(Fd); });
-    }
+    void ModemLine(int32_t Bits, bool On) override { SetModemLines(Form.Link, Bits, On); }
+    void SendBreak() override { SendBreakOn(Form.Link); }
     void DiscardRx() override { Form.Link.DiscardRx(); }
     void ClearGraphicsLayer() override
     {
@@ -301,7 +295,7 @@ void TForm1Input::ShowInformationBox()
     d.TxAgoMs = ElapsedMs(Form.Link.LastTxTick.load());
     d.PasteStartTick = Form.PasteFeeder.PasteStartTick;
     d.PasteLastSendTick = Form.PasteFeeder.PasteLastSendTick;
-    Form.Link.WithPort([&](int Fd) { d.TtyName = TerminalName(Fd); });
+    d.TtyName = TerminalName(Form.Link);
     ShowMessage(InformationBoxText(d));
 }
 

@@ -1,6 +1,7 @@
 #include "window/main_window.h"
 
 #include "bell/bell.h"
+#include "serial/device_control.h"
 #include "serial/serial_worker.h"
 #include "window/config_file.h"
 #include "window/cursor_block.h"
@@ -16,8 +17,6 @@
 #include "window/status_label.h"
 #include "window/status_line.h"
 #include "window/terminal_area.h"
-
-#include <sys/ioctl.h>
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -767,13 +766,8 @@ void TForm1::UpdateStatusLine()
         SetLabelColor(Label7, PasteCounterColour(ElapsedMs(Term.LastEscTick)));
     {
         std::optional<uint32_t> bits;
-        if (connState == kConnOpen) {
-            int lines = 0;
-            bool ok = false;
-            Link.WithPort([&](int Fd) { ok = ioctl(Fd, TIOCMGET, &lines) == 0; });
-            if (ok)
-                bits = static_cast<uint32_t>(lines);
-        }
+        if (connState == kConnOpen)
+            bits = ReadModemLines(Link);
         if (StatusKeyChanged(7, {connState, bits.has_value(), bits.value_or(0), 0}))
             SetCaption(Label8, ModemLinesText(connState, bits));
     }
@@ -870,7 +864,7 @@ void TForm1::Timer4Timer()
     if (ReportingError)
         return;
     ReportingError = true;
-    if (DeviceVanished(Link.ConnState.load(std::memory_order_acquire), Link.ConnPort)) {
+    if (DeviceVanished(Link)) {
         const std::string path = Link.ConnPort;
         Link.ClosePort();
         KickMainLoop();

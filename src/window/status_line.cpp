@@ -1,12 +1,10 @@
 #include "window/status_line.h"
 
 #include "common/byte_ring.h"
-#include "serial/serial_link.h"
+#include "common/port_state.h"
 
 #include <algorithm>
 #include <cstdio>
-
-#include <sys/ioctl.h>
 
 namespace {
 
@@ -130,10 +128,10 @@ std::string ModemLinesText(int32_t ConnState, std::optional<uint32_t> ModemBits)
         return "--- --- --- ---";
     const uint32_t bits = *ModemBits;
     std::string text;
-    text += bits & TIOCM_DTR ? "DTR " : "dtr ";
-    text += bits & TIOCM_RTS ? "RTS " : "rts ";
-    text += bits & TIOCM_CTS ? "CTS " : "cts ";
-    text += bits & TIOCM_DSR ? "DSR" : "dsr";
+    text += bits & DtrBit ? "DTR " : "dtr ";
+    text += bits & RtsBit ? "RTS " : "rts ";
+    text += bits & CtsBit ? "CTS " : "cts ";
+    text += bits & DsrBit ? "DSR" : "dsr";
     return text;
 }
 

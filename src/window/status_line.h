@@ -72,7 +72,8 @@ bool NextRxNearlyFull(int32_t Percent, bool RxNearlyFull);
 std::string PasteCounterText(int32_t PastePos, int32_t PasteLen);
 TColor PasteCounterColour(int64_t EscAgeMs);
 
-// Label8. ModemBits: the TIOCMGET bits, nullopt when reading them failed.
+// Label8. ModemBits: the modem-line bits (DtrBit .. DsrBit of port_state.h),
+// nullopt when reading them failed.
 // Offline it reads "## lamp test ##".
 std::string ModemLinesText(int32_t ConnState, std::optional<uint32_t> ModemBits);
 

@@ -1,7 +1,7 @@
 #include "input/hot_keys.h"
 
+#include "common/port_state.h"
 #include "input/key_translation.h"
-#include "input/modem_control.h"
 #include "input_fakes.h"
 
 #include <gtest/gtest.h>
@@ -212,12 +212,6 @@ TEST_F(HotKeys, ControlStringInput)
     Actions.ControlReply = "/13/10";
     EXPECT_EQ(Release(Digit(7), Alt), TLog{"AskControlString"});
     EXPECT_EQ(Host.Calls, 0);
-}
-
-TEST(ModemControl, ClosedDescriptorsFail)
-{
-    EXPECT_FALSE(SetModemLines(-1, DtrBit, true));
-    EXPECT_FALSE(SendBreakOn(-1));
 }
 
 } // namespace

@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 namespace {
 
 TEST(DurationText, Table)
@@ -94,27 +90,6 @@ TEST(InformationBox, PasteSecondsAreCutToTenths)
         const std::string text = InformationBoxText(d);
         EXPECT_NE(text.find(std::string("last paste took ") + r.Want + " seconds"), std::string::npos) << text;
     }
-}
-
-TEST(TerminalName, PathOfATerminalEmptyOtherwise)
-{
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const std::string path = ptsname(master);
-    const int slave = open(path.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
-    EXPECT_EQ(TerminalName(slave), path);
-
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    EXPECT_EQ(TerminalName(fds[0]), "");
-    EXPECT_EQ(TerminalName(-1), "");
-    close(fds[0]);
-    close(fds[1]);
-    close(slave);
-    close(master);
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #pragma once
 // Recording fakes of the window for the key, hot-key and mouse handlers.
 
+#include "common/port_state.h"
 #include "input/hot_keys.h"
 #include "input/input_host.h"
-#include "serial/serial_link.h"
 #include "support/fake_clock.h"
 
 #include <optional>

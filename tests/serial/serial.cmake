@@ -7,6 +7,7 @@ kolvane_add_test(test_serial
     ${CMAKE_CURRENT_LIST_DIR}/rx_dump_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ring_stress_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/worker_wake_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/device_control_test.cpp
   LIBS kolvane_serial
   LABELS serial
   THREADS)

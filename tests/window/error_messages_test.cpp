@@ -1,12 +1,9 @@
 #include "window/error_messages.h"
 
-#include "support/temp_folder.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -128,30 +125,6 @@ TEST(ErrorMessages, VanishedDeviceText)
     EXPECT_EQ(VanishedDeviceText("/dev/ttyUSB0"),
               Lines({"Serial device symlink missing:", "/dev/ttyUSB0", "", "If you are using a USB to serial bridge,",
                      "please check that the USB cable has not", "been unplugged."}));
-}
-
-TEST(DeviceVanished, OnlyAnOpenPortWhosePathIsGone)
-{
-    auto gone = [](const std::string&) { return false; };
-    auto present = [](const std::string&) { return true; };
-    EXPECT_TRUE(DeviceVanished(2, "/dev/ttyUSB0", gone));
-    EXPECT_FALSE(DeviceVanished(2, "/dev/ttyUSB0", present));
-    EXPECT_FALSE(DeviceVanished(0, "/dev/ttyUSB0", gone));
-}
-
-TEST(DeviceVanished, ALinkWhoseTargetIsGoneCountsAsMissing)
-{
-    namespace fs = std::filesystem;
-    const TTempFolder folder;
-    const fs::path dir = folder.Path;
-    const fs::path target = dir / "ttyFAKE";
-    const fs::path link = dir / "by-id-link";
-    { std::FILE* f = std::fopen(target.c_str(), "w"); ASSERT_NE(f, nullptr); std::fclose(f); }
-    fs::create_symlink(target, link);
-    EXPECT_FALSE(DeviceVanished(2, link.string()));
-    fs::remove(target);
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_TRUE(DeviceVanished(2, link.string()));
 }
 
 } // namespace
