@@ -14,8 +14,8 @@
 // recording of one.
 
 #include "common/tick.h"
+#include "offline_host.h"
 #include "terminal/terminal.h"
-#include "terminal/terminal_host.h"
 
 #include <QGuiApplication>
 
@@ -39,14 +39,6 @@ namespace {
 constexpr size_t kBatchBytes = 16384;
 
 using TClockNs = std::chrono::steady_clock;
-
-// Offline: replies go nowhere, no diagnostics.
-struct TOfflineHost final : TTerminalHost {
-    void SendReply(std::string_view) override {}
-    bool DiagLinesOn() const override { return false; }
-    void DiscardForReset() override {}
-    void LogWriteFailed(int) override {}
-};
 
 struct TRoad {
     TRoad() { Term.ResetTerminal(1); }

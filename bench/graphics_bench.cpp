@@ -6,8 +6,8 @@
 // The layer is the terminal's own graphics layer, of the size its default
 // screen font gives.
 
+#include "offline_host.h"
 #include "terminal/terminal.h"
-#include "terminal/terminal_host.h"
 
 #include <QGuiApplication>
 
@@ -22,14 +22,6 @@
 #include <vector>
 
 namespace {
-
-// Offline: the size reply goes nowhere, no diagnostics.
-struct TOfflineHost final : TTerminalHost {
-    void SendReply(std::string_view) override {}
-    bool DiagLinesOn() const override { return false; }
-    void DiscardForReset() override {}
-    void LogWriteFailed(int) override {}
-};
 
 struct TBench {
     void Feed(const std::string& Bytes)

@@ -45,8 +45,8 @@ void TTerminal::PutChar(uint8_t Ch)
             int32_t count = BellCount.load();
             while (count < kMaxBellCount && !BellCount.compare_exchange_weak(count, count + 1)) {
             }
-            if (count < kMaxBellCount && BellRaised)
-                BellRaised();
+            if (count < kMaxBellCount)
+                Host.BellRaised();
             break;
         }
         case 8:

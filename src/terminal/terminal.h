@@ -23,9 +23,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -62,10 +60,10 @@ struct TTextAttr {
 
 class TTerminal {
 public:
-    // Host: where replies go, whether diagnostics lines are written, and
-    // what the full reset drops outside the engine. Needs a QGuiApplication
-    // (fonts); starts with "Monospace" at 16 pixels until the window sets
-    // the user's font.
+    // Host: where replies, bells and messages go, whether diagnostics lines
+    // are written, and what the full reset drops outside the engine. Needs a
+    // QGuiApplication (fonts); starts with "Monospace" at 16 pixels until the
+    // window sets the user's font.
     explicit TTerminal(TTerminalHost& Host);
     ~TTerminal();
     TTerminal(const TTerminal&) = delete;
@@ -203,9 +201,8 @@ public:
     // window calls it once the pump has caught up.
     void DrawSkippedCells();
     int32_t MouseMode = 0;
-    std::atomic<int32_t> BellCount{0}; // shared with the bell worker
-    // Called after BEL raised BellCount: the window wakes the bell worker.
-    std::function<void()> BellRaised;
+    // Shared with the bell worker; BEL raises it and tells the host.
+    std::atomic<int32_t> BellCount{0};
 
     // [Row][Col], 1-based: bytes 32..126 as drawn, "?" for others, " " cleared.
     std::array<std::array<uint8_t, kScreenCols + 1>, kScreenRows + 1> TextShadow{};
@@ -227,9 +224,6 @@ public:
         DiagOut = Out;
         Gfx.DiagOut = Out;
     }
-    // Immediate message boxes (a bad scroll direction); the window supplies
-    // a modal box, tests record.
-    std::function<void(const std::string&)> ShowMessage;
 
 private:
     // A cell drawn (or cleared: Ch -1, in Bg) but not yet on the pixels.

@@ -1,8 +1,9 @@
 #pragma once
-// What the terminal engine needs of the program around it. The window
-// implements it over its link to the device (window/terminal_link.h); tests
-// record.
+// What the terminal engine needs of the program around it: its one way
+// outward. The window implements it over its link to the device and its own
+// parts (window/terminal_link.h); tests record.
 
+#include <string>
 #include <string_view>
 
 class TTerminalHost {
@@ -24,4 +25,10 @@ public:
     // A write to the log file failed with the system's error number Errno;
     // the engine has stopped logging, the host reports it.
     virtual void LogWriteFailed(int Errno) = 0;
+    // BEL raised BellCount (it stays at its cap otherwise): the host wakes
+    // whatever sounds the bells, which lowers the count on its own thread.
+    virtual void BellRaised() = 0;
+    // An immediate message box (a bad scroll direction); Text is a CR-form
+    // message.
+    virtual void ShowMessage(const std::string& Text) = 0;
 };

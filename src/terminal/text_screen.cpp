@@ -140,8 +140,7 @@ void TTerminal::ScrollShadow(int32_t Cmin, int32_t Rmin, int32_t Cmax, int32_t R
 void TTerminal::ScrollTextRectN(int32_t C1, int32_t R1, int32_t C2, int32_t R2, int32_t Dir, int32_t Count)
 {
     if (Dir != 1 && Dir != -1) {
-        if (ShowMessage)
-            ShowMessage(MessageText({"invalid area scroll value (+1,-1 required)"}));
+        Host.ShowMessage(MessageText({"invalid area scroll value (+1,-1 required)"}));
         return;
     }
     if (Count <= 0)
@@ -182,8 +181,7 @@ void TTerminal::ScrollTextRectN(int32_t C1, int32_t R1, int32_t C2, int32_t R2, 
 void TTerminal::ShiftTextLineN(int32_t C1, int32_t C2, int32_t Row, int32_t Dir, int32_t Count)
 {
     if (Dir != 1 && Dir != -1) {
-        if (ShowMessage)
-            ShowMessage(MessageText({"invalid line scroll value (+1,-1 required)"}));
+        Host.ShowMessage(MessageText({"invalid line scroll value (+1,-1 required)"}));
         return;
     }
     if (Count <= 0)

@@ -111,8 +111,7 @@ public:
     void SetBellCount(int32_t Count) override
     {
         Form.Term.BellCount.store(Count);
-        if (Form.Term.BellRaised)
-            Form.Term.BellRaised();
+        Form.TermLink.BellRaised();
     }
     void ClosePort() override { Form.Link.ClosePort(); }
     void ConnectCommand() override { Form.MenuItem1AClick(nullptr); }

@@ -134,6 +134,7 @@ TForm1::~TForm1()
     Errors.SetOnPost({});
     // The workers are joined here, never left to run into static destruction.
     SerialThread.reset();
+    TermLink.SetBellWorker(nullptr);
     BellThread.reset();
 }
 
@@ -355,7 +356,7 @@ void TForm1::FormCreate(const TForm1Options& Options)
     Term.Gfx.Visible = false;
     Term.GotoCell(1, 1);
 
-    Term.ShowMessage = [this](const std::string& Text) { ShowMessageBox(AppTitle, Text, false); };
+    TermLink.SetWindow(this);
 
     // The window is first shown fully transparent; the main loop fades it in.
     AlphaBlendValue = 0;
@@ -365,10 +366,7 @@ void TForm1::FormCreate(const TForm1Options& Options)
     if (Options.StartWorkers) {
         BellThread = std::make_unique<TCheckThread>(Term.BellCount, BellVolume);
         BellThread->Start();
-        Term.BellRaised = [this] {
-            if (BellThread)
-                BellThread->Wake();
-        };
+        TermLink.SetBellWorker(BellThread.get());
         SerialThread = std::make_unique<TSerialThread>(Link);
     }
 }

@@ -106,7 +106,7 @@ public:
     TErrorMailbox Errors;
     TPasteState PasteState;
     TSerialLink Link;
-    TTerminalLink TermLink{Link, PasteState}; // the engine's replies, diagnostics and reset
+    TTerminalLink TermLink{Link, PasteState}; // the engine's one way outward
     TTerminal Term;
     std::atomic<int32_t> BellVolume{50};
 

@@ -1,9 +1,11 @@
 #include "window/terminal_link.h"
 
+#include "bell/bell.h"
 #include "common/paste_state.h"
 #include "common/short_bytes.h"
 #include "serial/serial_link.h"
 #include "terminal/terminal.h"
+#include "window/main_window.h"
 
 void TTerminalLink::SendReply(std::string_view Bytes)
 {
@@ -37,4 +39,16 @@ void TTerminalLink::DiscardForReset()
 void TTerminalLink::LogWriteFailed(int Errno)
 {
     Link.Errors.Post(kErrLogWrite, {}, {Errno, 0, 0, 0});
+}
+
+void TTerminalLink::BellRaised()
+{
+    if (Bell)
+        Bell->Wake();
+}
+
+void TTerminalLink::ShowMessage(const std::string& Text)
+{
+    if (Window)
+        Window->ShowMessageBox(Window->AppTitle, Text, false);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The engine's outward calls, recorded: every reply it hands on (the
-// window's link decides which go out), a switch for diagnostics lines, and
-// the full resets' discards and the failed log writes.
+// window's link decides which go out), a switch for diagnostics lines, the
+// full resets' discards, the failed log writes, the bells raised and the
+// messages shown.
 
 #include "terminal/terminal_host.h"
 
@@ -14,9 +15,13 @@ struct TRecordingHost final : TTerminalHost {
     bool DiagLinesOn() const override { return DiagLines; }
     void DiscardForReset() override { ++Discards; }
     void LogWriteFailed(int Errno) override { LogWriteErrors.push_back(Errno); }
+    void BellRaised() override { ++Bells; }
+    void ShowMessage(const std::string& Text) override { Messages.push_back(Text); }
 
     std::string Replies;
     bool DiagLines = false;
     int Discards = 0;
     std::vector<int> LogWriteErrors;
+    int Bells = 0;
+    std::vector<std::string> Messages;
 };

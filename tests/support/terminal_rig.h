@@ -1,7 +1,7 @@
 #pragma once
 // A whole terminal engine on the offscreen platform with a host that
-// records: feed bytes, look at the text copy, pixels, replies and
-// diagnostics.
+// records: feed bytes, look at the text copy, pixels, replies, bells,
+// messages and diagnostics.
 
 #include "qt_test_app.h"
 #include "support/recording_host.h"
@@ -24,7 +24,6 @@ using TTextShadowCopy = decltype(TTerminal::TextShadow);
 struct TTermRig {
     TTermRig()
     {
-        Term.ShowMessage = [this](const std::string& Text) { Messages.push_back(Text); };
         Diag = open_memstream(&DiagText, &DiagSize);
         Term.SetDiagOut(Diag);
         Term.ResetTerminal(1);
@@ -153,7 +152,6 @@ struct TTermRig {
 
     TRecordingHost Host;
     TTerminal Term{Host};
-    std::vector<std::string> Messages;
 
 private:
     char* DiagText = nullptr;

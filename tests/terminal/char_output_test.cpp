@@ -140,11 +140,9 @@ TEST(CharOutput, BellCountStopsAtSixteen)
     const std::pair<int, int> cases[] = {{1, 1}, {15, 15}, {16, 16}, {17, 16}, {20, 16}};
     for (const auto& [bells, want] : cases) {
         TTermRig r;
-        int wakes = 0;
-        r.Term.BellRaised = [&] { ++wakes; };
         r.Put(std::string(static_cast<size_t>(bells), '\x07'));
         EXPECT_EQ(r.Term.BellCount.load(), want) << bells;
-        EXPECT_EQ(wakes, want) << "the bell worker is woken for every bell counted, and only then";
+        EXPECT_EQ(r.Host.Bells, want) << "the bell worker is woken for every bell counted, and only then";
     }
 }
 
@@ -222,7 +220,7 @@ TEST(CharOutput, LogWriteFailureStopsLoggingAndIsReportedOnce)
         EXPECT_EQ(r.Term.LogFile, nullptr);
         EXPECT_EQ(r.Trimmed(1), "AB");
         EXPECT_EQ(r.Trimmed(2), "CD");
-        EXPECT_TRUE(r.Messages.empty());
+        EXPECT_TRUE(r.Host.Messages.empty());
         ASSERT_EQ(r.Host.LogWriteErrors.size(), 1u);
         EXPECT_EQ(r.Host.LogWriteErrors[0], c.Errno) << std::strerror(r.Host.LogWriteErrors[0]);
         r.Put("EF\r\n");

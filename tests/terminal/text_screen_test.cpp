@@ -208,8 +208,8 @@ TEST(TextScreen, BadDirectionShowsMessageAndChangesNothing)
         c.Op(r.Term);
         EXPECT_TRUE(r.Term.Image1 == before);
         EXPECT_TRUE(r.Term.TextShadow == shadow);
-        ASSERT_EQ(r.Messages.size(), 1u);
-        EXPECT_EQ(r.Messages[0], c.Message);
+        ASSERT_EQ(r.Host.Messages.size(), 1u);
+        EXPECT_EQ(r.Host.Messages[0], c.Message);
     }
 }
 

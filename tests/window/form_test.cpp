@@ -3,6 +3,7 @@
 
 #include "form_rig.h"
 
+#include "common/message_text.h"
 #include "input/hot_keys.h"
 #include "serial/pty_device.h"
 #include "serial/serial_worker.h"
@@ -992,6 +993,19 @@ TEST(MainLoopTick, StatusTextsAndColoursFollowWhatTheyShowFromTickToTick)
     rig.EndPaste();
     rig.Tick();
     EXPECT_EQ(text(f.Label7), "000000");
+}
+
+// The engine's own messages come through its host, in a plain box under the
+// application's title.
+TEST(FormMessages, TheEnginesMessageShowsInAPlainBoxUnderTheApplicationsTitle)
+{
+    TFormRig rig;
+    TMessageCatcher catcher;
+    rig.Form->Term.ScrollTextRect(1, 1, kScreenCols, kScreenRows, 0);
+    ASSERT_EQ(catcher.Messages.size(), 1u);
+    EXPECT_EQ(catcher.Messages[0].Caption, "Kolvane64");
+    EXPECT_EQ(catcher.Messages[0].Icon, QMessageBox::NoIcon);
+    EXPECT_EQ(catcher.Messages[0].Text, ShownText(MessageText({"invalid area scroll value (+1,-1 required)"})));
 }
 
 // ---------------------------------------------------------- error reporter

@@ -1,10 +1,12 @@
 // The engine's outward calls over the serial link: which replies go out,
-// when diagnostics lines are on, and what the full reset drops outside the
-// engine. Most cases run without a serial worker, so a full reset waits out
-// the 300 ms handshake; the last ones run it against a real worker on a
-// pseudo-terminal, answering the handshake and stuck past it.
+// when diagnostics lines are on, what the full reset drops outside the
+// engine, and that a bell wakes the bell worker. Most cases run without a
+// serial worker, so a full reset waits out the 300 ms handshake; the last
+// ones run it against a real worker on a pseudo-terminal, answering the
+// handshake and stuck past it.
 
 #include "qt_test_app.h"
+#include "bell/bell.h"
 #include "common/error_mailbox.h"
 #include "common/paste_state.h"
 #include "serial/pty_device.h"
@@ -123,6 +125,35 @@ TEST(TerminalLink, AFailedLogWriteIsPostedWithTheSystemsReason)
     const TErrorReport report = r.Errors.Take();
     EXPECT_EQ(report.ErrCode, kErrLogWrite);
     EXPECT_EQ(report.ErrData[0], ENOSPC);
+}
+
+// The bell worker sleeps until it is woken: a BEL reaches the speaker only
+// through the link. A first bell, pending at the start, is played before the
+// worker goes to sleep.
+TEST(TerminalLink, ABellWakesTheSleepingBellWorker)
+{
+    TLinkRig r;
+    std::atomic<int32_t> volume{50};
+    std::atomic<int32_t> tones{0};
+    TCheckThread worker(r.Term.BellCount, volume, [&](int32_t, int32_t, int32_t, bool) {
+        tones.fetch_add(1);
+        return true;
+    });
+    r.Host.SetBellWorker(&worker);
+    auto waitForTones = [&](int32_t Count) {
+        const TTick start = NowTick();
+        while ((tones.load() < Count || r.Term.BellCount.load() != 0) && ElapsedMs(start) < 10000)
+            SleepMs(1);
+    };
+    r.Term.BellCount.store(1);
+    ASSERT_TRUE(worker.Start());
+    waitForTones(1);
+    ASSERT_EQ(tones.load(), 1);
+    SleepMs(50); // the worker reaches its wait
+    r.Term.ShowText("\a");
+    waitForTones(2);
+    worker.Stop();
+    EXPECT_EQ(tones.load(), 2);
 }
 
 TEST(TerminalLink, FullResetCancelsAPasteLightResetDoesNot)
