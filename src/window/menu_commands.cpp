@@ -14,6 +14,7 @@
 #include <QActionGroup>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -229,7 +230,13 @@ void TForm1::MenuItem2BClick(QObject*)
 void TForm1::MenuItem3Click(QObject*)
 {
     Memo1->setGeometry(0, 0, Term.CellW * kScreenCols, Term.CellH * kScreenRows);
-    Memo1->setFont(PlainFont(VTcursor->font()));
+    // The cell is the font's advance rounded to whole pixels; spacing makes
+    // up the difference, so each character of the view advances exactly one
+    // cell and the view lies on the screen it shows.
+    QFont font = PlainFont(VTcursor->font());
+    const qreal advance = QFontMetricsF(font, Memo1).horizontalAdvance(QLatin1Char('#'));
+    font.setLetterSpacing(QFont::AbsoluteSpacing, Term.CellW - advance);
+    Memo1->setFont(font);
     QPalette pal = Memo1->palette();
     pal.setColor(QPalette::Text, Qt::black);
     pal.setColor(QPalette::Base, QColor::fromRgb(ColorToRgb(kMemoBackground)));
@@ -241,6 +248,9 @@ void TForm1::MenuItem3Click(QObject*)
     Memo1->setEnabled(true);
     Memo1->show();
     Memo1->raise();
+    // The keys go to the view at once: Ctrl+A and Ctrl+C need no click in it
+    // first (Enter and Escape still reach the window's key preview).
+    Memo1->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::MenuItem5Click(QObject*)

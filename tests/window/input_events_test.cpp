@@ -21,11 +21,13 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -478,6 +480,36 @@ TEST_F(WindowInput, TheSelectViewTakesTheKeysUntilEnter)
     EXPECT_TRUE(Form->PopupMenuAttached);
     EXPECT_EQ(Form->Memo1->toPlainText().toStdString(), "");
     QTest::keyClick(Form.get(), Qt::Key_A);
+    ExpectSent("a");
+}
+
+// Opened from the menu, the view has the keyboard at once: Ctrl+A and
+// Ctrl+C, typed as keys reach the window, copy the screen without a click
+// in the view first; Escape still closes it, and the keys are the
+// terminal's again.
+TEST_F(WindowInput, TheSelectViewHasTheKeyboardAndCopiesTheScreen)
+{
+    Open();
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    QWindow* window = Form->windowHandle();
+    // The last row full to column 80: the view's cursor ends at its right edge.
+    Form->Term.ShowText("first row\r\nsecond" + std::string(22, '\n') + "\r" + std::string(80, '#'));
+    QGuiApplication::clipboard()->setText("before");
+    Form->MenuItem3Click(Form->MenuItem3);
+    ASSERT_TRUE(Form->Memo1->isVisibleTo(Form.get()));
+    EXPECT_TRUE(Form->Memo1->hasFocus());
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+              "first row\nsecond" + std::string(22, '\n') + std::string(80, '#'));
+    // The whole screen still shows: the view has not scrolled to its cursor.
+    EXPECT_EQ(Form->Memo1->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(Form->Memo1->verticalScrollBar()->value(), 0);
+    ExpectSent("");
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(Form->Memo1->isVisibleTo(Form.get()));
+    QTest::keyClick(window, Qt::Key_A);
     ExpectSent("a");
 }
 

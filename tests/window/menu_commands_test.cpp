@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -459,17 +460,14 @@ TEST_F(MenuCommands, SelectAndCopyViewShowsEveryRowOnItsCellsWithoutScrollBars)
     const int w = F.Term.CellW, h = F.Term.CellH;
     ASSERT_EQ(shot.size(), QSize(80 * w, 24 * h));
 
-    // Each row's characters stand on that row's cells, row 24 whole.
-    // (The view lays text out at the font's own advance, which may be
-    // narrower than the cell; the first 38 cells hold the same ink in every
-    // row all the same.)
-    const QRect first = InkBox(shot, QRect(0, 0, 38 * w, h));
+    // Each character stands on its own cell, as on the screen beneath: the
+    // same ink in every cell of every row, row 24 whole.
+    const QRect first = InkBox(shot, QRect(0, 0, w, h));
     ASSERT_FALSE(first.isEmpty());
-    for (int r = 2; r <= 24; ++r)
-        EXPECT_EQ(InkBox(shot, QRect(0, (r - 1) * h, 38 * w, h)), first.translated(0, (r - 1) * h)) << "row " << r;
-    const double advance = QFontMetricsF(F.Memo1->font()).horizontalAdvance(QLatin1Char('#'));
-    const QRect last = InkBox(shot, QRect(0, 23 * h, 80 * w, h));
-    EXPECT_GT(last.right(), 79 * advance) << "row 24 ends at x " << last.right();
+    for (int r = 1; r <= 24; ++r)
+        for (int col = 1; col <= (r == 24 ? 80 : 40); ++col)
+            ASSERT_EQ(InkBox(shot, QRect((col - 1) * w, (r - 1) * h, w, h)), first.translated((col - 1) * w, (r - 1) * h))
+                << "row " << r << " col " << col;
     // Beside the half rows nothing but the view's silver: no scroll bar.
     const QRect beside(41 * w, 0, 39 * w, 23 * h);
     for (int y = beside.top(); y <= beside.bottom(); ++y)
@@ -528,6 +526,39 @@ protected:
         EXPECT_EQ(F.Term.Image1.size(), B.Image1);
     }
 };
+
+// Each character of the select-and-copy view advances exactly one cell, so
+// the view lies on the screen it shows: the end of every column is that
+// many cells from the left, with the designed font and with another size
+// chosen in the font command.
+TEST_F(FontCommand, TheSelectViewAdvancesOneCellPerCharacter)
+{
+    const QRect work = F.screen()->availableGeometry();
+    const int statusAndFrame = F.height() - F.Term.Image1.height();
+    const QFont other = FontWithHashWidth(F.VTcursor->font(), [&](int W, int H) {
+        return W >= 8 && W != F.Term.CellW && 80 * W + 4 <= work.width() && statusAndFrame + 24 * H <= work.height();
+    });
+    ASSERT_GT(other.pointSize(), 0) << "no other size of the screen font fits the offscreen screen";
+    std::string row;
+    for (int col = 0; col < 80; ++col)
+        row += " #il.Wm0"[col % 8];
+    for (const bool chosen : {false, true}) {
+        if (chosen) {
+            Choose(other);
+            ASSERT_EQ(F.Errors.Take().ErrCode, 0);
+        }
+        const int w = F.Term.CellW;
+        SCOPED_TRACE("cell width " + std::to_string(w));
+        for (char c : "\x1b[H" + row)
+            F.Term.Feed(static_cast<uint8_t>(c));
+        F.MenuItem3Click(F.MenuItem3);
+        QTextCursor cursor(F.Memo1->document());
+        for (int col = 0; col <= 80; ++col) {
+            cursor.setPosition(col);
+            EXPECT_EQ(F.Memo1->cursorRect(cursor).x(), col * w) << "end of column " << col;
+        }
+    }
+}
 
 TEST_F(FontCommand, TooNarrowPostsFourteen)
 {
