@@ -43,7 +43,8 @@ for arch in "${arches[@]}"; do
   done
   contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
   expected=(./usr/bin/kolvane ./usr/share/applications/kolvane.desktop
-            ./usr/share/doc/kolvane/copyright ./usr/share/doc/kolvane/changelog.gz)
+            ./usr/share/doc/kolvane/copyright ./usr/share/doc/kolvane/changelog.gz
+            ./usr/share/man/man1/kolvane.1.gz)
   for size in "${icon_sizes[@]}"; do
     expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/kolvane.png")
   done

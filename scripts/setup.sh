@@ -18,11 +18,12 @@ KOLVANE_PACKAGES=(
 
 # The tests: GoogleTest, the X server and tools the end-to-end tests drive
 # the program with, a Wayland compositor and Qt's Wayland plugin for the
-# program on Wayland, and socat and lrzsz for XModem against a real peer.
+# program on Wayland, socat and lrzsz for XModem against a real peer, and
+# groff to render the manual page.
 KOLVANE_TEST_PACKAGES=(
   libgtest-dev libgmock-dev
   socat lrzsz xvfb xauth xdotool x11-apps x11-utils imagemagick
-  weston qt6-wayland
+  weston qt6-wayland groff-base
 )
 
 # The host's Qt tools (moc, rcc, uic) serve the cross-build.
