@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian packages of Kolvane into dist/: ./package.sh builds
 # both, ./package.sh amd64 or ./package.sh armhf one. Release builds
-# without the tests; amd64 in build-release (the folder run.sh builds in),
-# armhf cross-built in build-package-armhf, or natively on an armhf machine.
+# without the tests, with Debian's hardening flags; amd64 in build-release
+# (the folder run.sh builds in), armhf cross-built in build-package-armhf,
+# or natively on an armhf machine.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -20,6 +21,15 @@ done
 
 kolvane_setup_package
 mkdir -p dist
+
+# Debian's standard hardening, as the distribution's own packages get it:
+# the flags dpkg-buildflags gives for the architecture built, with every
+# hardening feature on (fortify, stack protector, relro, bind now; PIE is
+# the compiler's default and Qt's -fPIC keeps it).
+buildflags() {  # ARCH NAME
+  DEB_HOST_ARCH=$1 DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$2"
+}
+
 for arch in "${arches[@]}"; do
   configure=()
   if [ "$arch" = "$native" ]; then
@@ -32,7 +42,9 @@ for arch in "${arches[@]}"; do
     echo "$0: cannot build the $arch package on $native" >&2
     exit 1
   fi
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOLVANE_TESTS=OFF "${configure[@]}" >/dev/null
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOLVANE_TESTS=OFF "${configure[@]}" \
+    -DCMAKE_CXX_FLAGS="$(buildflags "$arch" CPPFLAGS) $(buildflags "$arch" CXXFLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(buildflags "$arch" LDFLAGS)" >/dev/null
   cmake --build "$build" -j "$jobs"
   rm -rf "$build/package"
   cpack --config "$build/CPackConfig.cmake" -B "$build/package"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks the Debian packages that package.sh built into dist/ (both, or
 # those of the architectures named): their control data and files, lintian
-# (errors fail, warnings are shown), the desktop entry, and that the amd64
-# program, unpacked from its package into a scratch folder rather than
-# installed, starts on an X server of its own and shows its window.
+# (an error, a warning or a binary built without Debian's hardening fails),
+# the desktop entry, and that the amd64 program, unpacked from its package
+# into a scratch folder rather than installed, tells its version, starts on
+# an X server of its own and shows its window with the logo as its icon.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
@@ -53,7 +54,12 @@ for arch in "${arches[@]}"; do
   done
 
   echo "== lintian $deb"
-  lintian "$deb" 2>/dev/null || fail "$deb: lintian reports errors"
+  # The hardening tags are only informational to lintian; here they fail.
+  report=$(lintian --display-info "$deb" 2>/dev/null) || fail "$deb: lintian reports errors"
+  [ -n "$report" ] && echo "$report"
+  grep -q '^[EW]: ' <<<"$report" && fail "$deb: lintian reports errors or warnings"
+  grep -Eq ' hardening-no-(bindnow|fortify-functions) ' <<<"$report" &&
+    fail "$deb: built without Debian's hardening flags"
 
   tree="$scratch/$arch"
   dpkg-deb -x "$deb" "$tree"
@@ -71,6 +77,9 @@ done
 # with a home folder of its own so no settings of this machine are touched.
 if [[ " ${arches[*]} " == *" amd64 "* ]] && [ -x "$scratch/amd64/usr/bin/kolvane" ]; then
   echo "== starting the unpacked amd64 program"
+  version=$(dpkg-deb -f dist/kolvane_*_amd64.deb Version)
+  said=$(env -u DISPLAY -u WAYLAND_DISPLAY "$scratch/amd64/usr/bin/kolvane" --version) || true
+  [ "$said" = "Kolvane $version" ] || fail "kolvane --version says \"$said\", the package is $version"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
@@ -96,6 +105,7 @@ if [[ " ${arches[*]} " == *" amd64 "* ]] && [ -x "$scratch/amd64/usr/bin/kolvane
     else
       xwininfo -id "$window" | sed -n 's/^xwininfo: //p; s/^ *\(Width\|Height\|Map State\):/&/p'
       xwininfo -id "$window" | grep -q 'Map State: IsViewable' || fail "its window is not viewable"
+      xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (150 x 150)' || fail "its window does not carry the logo as its icon"
       [ "$(readlink -f /proc/$program_pid/exe)" = "$(readlink -f "$scratch/amd64/usr/bin/kolvane")" ] ||
         fail "the window's program is not the unpacked one"
     fi
