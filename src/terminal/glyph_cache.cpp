@@ -1,5 +1,6 @@
 #include "terminal/glyph_cache.h"
 
+#include "terminal/box_glyphs.h"
 #include "terminal/cp437.h"
 #include "terminal/terminal.h"
 
@@ -10,6 +11,22 @@
 
 #include <algorithm>
 #include <cstring>
+
+namespace {
+
+// Coverage 0 gives Bg, 255 gives Fg, as opaque pixels.
+uint32_t MixColours(uint32_t Fg, uint32_t Bg, uint32_t Coverage)
+{
+    uint32_t out = 0xFF000000u;
+    for (uint32_t shift = 0; shift < 24; shift += 8) {
+        const uint32_t f = Fg >> shift & 0xFFu;
+        const uint32_t b = Bg >> shift & 0xFFu;
+        out |= (f * Coverage + b * (255 - Coverage) + 127) / 255 << shift;
+    }
+    return out;
+}
+
+} // namespace
 
 void TGlyphCache::SetFont(const QFont& Font, int32_t W, int32_t H)
 {
@@ -24,6 +41,18 @@ void TGlyphCache::SetFont(const QFont& Font, int32_t W, int32_t H)
         Ascent[style] = QFontMetrics(f).ascent();
     }
     Forget();
+    // The rows of the font's underline, from an underlined space.
+    for (int32_t style = 0; style < 8; ++style) {
+        UnderlineRows[style].clear();
+        if ((style & kStyleUnderline) == 0)
+            continue;
+        Paint(Scratch.data(), ' ', style, 0xFFFFFF, 0);
+        for (int32_t y = 0; y < CellH; ++y) {
+            const uint32_t* row = Scratch.data() + static_cast<size_t>(y) * static_cast<size_t>(CellW);
+            if (std::any_of(row, row + CellW, [](uint32_t p) { return (p & 0xFFFFFFu) != 0; }))
+                UnderlineRows[style].push_back(y);
+        }
+    }
 }
 
 void TGlyphCache::Forget()
@@ -63,6 +92,23 @@ TGlyphCache::TFace& TGlyphCache::Face(int32_t Style, uint32_t Fg, uint32_t Bg)
 
 void TGlyphCache::Render(uint32_t* Out, int32_t Ch, int32_t Style, uint32_t Fg, uint32_t Bg)
 {
+    if (IsBoxGlyph(Ch)) {
+        // Its shape is drawn by rule; each pixel mixes the two colours by
+        // the shape's coverage.
+        const uint8_t* shape = Shape(Ch, Style);
+        for (size_t i = 0; i < CellPixels; ++i)
+            Out[i] = MixColours(Fg, Bg, shape[i]);
+        return;
+    }
+    Paint(Out, Ch, Style, Fg, Bg);
+    // The font's underline ends at the glyph's advance, short of the cell's
+    // right edge at most sizes: carried across, underlined text joins up.
+    for (const int32_t y : UnderlineRows[Style & 7])
+        std::fill_n(Out + static_cast<size_t>(y) * static_cast<size_t>(CellW), CellW, 0xFF000000u | Fg);
+}
+
+void TGlyphCache::Paint(uint32_t* Out, int32_t Ch, int32_t Style, uint32_t Fg, uint32_t Bg)
+{
     // Drawing straight into Out: the image does not own the pixels.
     QImage image(reinterpret_cast<uchar*>(Out), CellW, CellH, CellW * 4, QImage::Format_RGB32);
     image.fill(Bg);
@@ -78,9 +124,15 @@ const uint8_t* TGlyphCache::Shape(int32_t Ch, int32_t Style)
     const auto index = static_cast<size_t>((Style & 7) * 256 + Ch);
     uint8_t* shape = Shapes.data() + index * CellPixels;
     if (!ShapeMade[index]) {
-        Render(Scratch.data(), Ch, Style, 0xFFFFFF, 0);
-        for (size_t i = 0; i < CellPixels; ++i)
-            shape[i] = static_cast<uint8_t>(Scratch[i] >> 8); // green
+        if (IsBoxGlyph(Ch)) {
+            DrawBoxGlyph(Ch, CellW, CellH, shape);
+            for (const int32_t y : UnderlineRows[Style & 7])
+                std::fill_n(shape + static_cast<size_t>(y) * static_cast<size_t>(CellW), CellW, uint8_t{255});
+        } else {
+            Render(Scratch.data(), Ch, Style, 0xFFFFFF, 0);
+            for (size_t i = 0; i < CellPixels; ++i)
+                shape[i] = static_cast<uint8_t>(Scratch[i] >> 8); // green
+        }
         uint64_t blank = 0;
         const auto w = static_cast<size_t>(CellW);
         for (int32_t y = 0; y < std::min(CellH, 64); ++y) {

@@ -3,8 +3,12 @@
 // microseconds; a cell drawn from here costs a few dozen nanoseconds, which
 // is what lets the screen keep up with megabytes per second. A cell is
 // rendered once per byte, style, text colour and background colour, exactly
-// as QPainter draws it into the cell (background filled first, the glyph
-// clipped to the cell), so using the cache never changes the picture.
+// as Render draws it, so using the cache never changes the picture. Render
+// draws the glyph as QPainter does (background filled first, the glyph
+// clipped to the cell), except that the underline runs across the whole
+// cell and the box, block and shade characters are drawn by rule (see
+// box_glyphs.h): the font's versions of both stop short of the cell's edges,
+// so neighbouring cells would not join.
 //
 // Keeping every rendered cell would take hundreds of kilobytes per colour
 // pair, megabytes for text in many colours, and copying them would mostly
@@ -60,8 +64,10 @@ private:
     static constexpr size_t kMaxCellBytes = size_t{1} << 20;
 
     TFace& Face(int32_t Style, uint32_t Fg, uint32_t Bg);
-    // Renders through QPainter into Out (CellW x CellH pixels).
+    // Renders the cell into Out (CellW x CellH pixels).
     void Render(uint32_t* Out, int32_t Ch, int32_t Style, uint32_t Fg, uint32_t Bg);
+    // Draws the font's glyph through QPainter into Out, as it comes.
+    void Paint(uint32_t* Out, int32_t Ch, int32_t Style, uint32_t Fg, uint32_t Bg);
     // The shape of Ch in Style: one value per pixel.
     const uint8_t* Shape(int32_t Ch, int32_t Style);
     // Decides how Ch is drawn in Face (first use).
@@ -70,6 +76,8 @@ private:
 
     std::array<QFont, 8> Fonts; // by Style & 7
     std::array<int32_t, 8> Ascent{};
+    // By Style & 7: the rows of the cell that the font's underline covers.
+    std::array<std::vector<int32_t>, 8> UnderlineRows;
     int32_t CellW = 0;
     int32_t CellH = 0;
     size_t CellPixels = 0;

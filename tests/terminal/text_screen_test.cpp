@@ -2,6 +2,7 @@
 // colour rules of a drawn cell and the glyphs it is drawn with.
 
 #include "support/terminal_rig.h"
+#include "terminal/box_glyphs.h"
 #include "terminal/cp437.h"
 #include "terminal/pixel_ops.h"
 
@@ -264,18 +265,60 @@ TEST(TextScreen, DrawnCellColoursFollowDimModeDimAndReverse)
     }
 }
 
-// Draws what the cell should show straight through QPainter, the slow way.
-QImage ReferenceCell(const TTerminal& T, char16_t Char, int Style, uint32_t Fg, uint32_t Bg)
+// The rows of the cell that the font's own underline covers.
+std::vector<int> UnderlineRows(const TTerminal& T, int Style)
+{
+    QImage cell(T.CellW, T.CellH, QImage::Format_RGB32);
+    cell.fill(0u);
+    QFont font = T.ScreenFont;
+    font.setBold(Style & kStyleBold);
+    font.setUnderline(true);
+    QPainter p(&cell);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(0, QFontMetrics(font).ascent(), QStringLiteral(" "));
+    p.end();
+    std::vector<int> rows;
+    for (int y = 0; y < cell.height(); ++y)
+        for (int x = 0; x < cell.width(); ++x)
+            if ((cell.pixel(x, y) & 0xFFFFFFu) != 0) {
+                rows.push_back(y);
+                break;
+            }
+    return rows;
+}
+
+// Draws what the cell should show the slow way: the glyph straight through
+// QPainter, or a box, block or shade character's coverage mixing the two
+// colours; the font's underline carried across the whole cell.
+QImage ReferenceCell(const TTerminal& T, int Ch, int Style, uint32_t Fg, uint32_t Bg)
 {
     QImage cell(T.CellW, T.CellH, QImage::Format_RGB32);
     cell.fill(Bg);
-    QFont font = T.ScreenFont;
-    font.setBold(Style & kStyleBold);
-    font.setUnderline(Style & kStyleUnderline);
-    QPainter p(&cell);
-    p.setFont(font);
-    p.setPen(QColor::fromRgb(Fg));
-    p.drawText(0, QFontMetrics(font).ascent(), QString(QChar(Char)));
+    if (IsBoxGlyph(Ch)) {
+        std::vector<uint8_t> mask(static_cast<size_t>(T.CellW * T.CellH));
+        DrawBoxGlyph(Ch, T.CellW, T.CellH, mask.data());
+        for (int y = 0; y < T.CellH; ++y)
+            for (int x = 0; x < T.CellW; ++x) {
+                const uint32_t a = mask[static_cast<size_t>(y * T.CellW + x)];
+                auto mix = [&](int Shift) {
+                    return static_cast<int>(((Fg >> Shift & 255) * a + (Bg >> Shift & 255) * (255 - a) + 127) / 255);
+                };
+                cell.setPixel(x, y, qRgb(mix(16), mix(8), mix(0)));
+            }
+    } else {
+        QFont font = T.ScreenFont;
+        font.setBold(Style & kStyleBold);
+        font.setUnderline(Style & kStyleUnderline);
+        QPainter p(&cell);
+        p.setFont(font);
+        p.setPen(QColor::fromRgb(Fg));
+        p.drawText(0, QFontMetrics(font).ascent(), QString(QChar(GlyphChar(Ch))));
+    }
+    if (Style & kStyleUnderline)
+        for (const int y : UnderlineRows(T, Style))
+            for (int x = 0; x < T.CellW; ++x)
+                cell.setPixel(x, y, 0xFF000000u | Fg);
     return cell;
 }
 
@@ -287,8 +330,8 @@ TEST(TextScreen, CellsShowTheGlyphAsQPainterDrawsIt)
         uint8_t Shadow;
     };
     const TCase cases[] = {
-        {65, u'A', 'A'}, {32, u' ', ' '}, {126, u'~', '~'}, {127, 0x2302, '?'}, {254, 0x25AA, '?'},
-        {176, 0x2591, '?'}, {219, 0x2588, '?'}, {255, 0x00A0, '?'}, {7, u'?', '?'}, {0, u'?', '?'}, {300, u'?', '?'},
+        {65, u'A', 'A'}, {32, u' ', ' '}, {126, u'~', '~'}, {127, 0x2302, '?'}, {254, 0x25AA, '?'}, {175, 0x00BB, '?'},
+        {224, 0x03B1, '?'}, {255, 0x00A0, '?'}, {7, u'?', '?'}, {0, u'?', '?'}, {300, u'?', '?'},
     };
     for (const int style : {0, kStyleBold, kStyleUnderline, kStyleBold | kStyleUnderline}) {
         for (const auto& c : cases) {
@@ -299,7 +342,9 @@ TEST(TextScreen, CellsShowTheGlyphAsQPainterDrawsIt)
             r.Term.Attr.BgIndex = 4;
             r.Term.DrawCell(7, 9, c.Ch);
             EXPECT_EQ(r.Term.TextShadow[9][7], c.Shadow);
-            const QImage want = ReferenceCell(r.Term, c.Char, style, r.Rgb(11), r.Rgb(4));
+            const int drawn = c.Ch >= 32 && c.Ch <= 255 ? c.Ch : '?';
+            EXPECT_EQ(GlyphChar(drawn), c.Char);
+            const QImage want = ReferenceCell(r.Term, drawn, style, r.Rgb(11), r.Rgb(4));
             EXPECT_TRUE(r.Term.Image1.copy(6 * r.Term.CellW, 8 * r.Term.CellH, r.Term.CellW, r.Term.CellH) == want);
         }
     }
@@ -320,12 +365,117 @@ TEST(TextScreen, EveryGlyphOfAColourPairAsQPainterDrawsIt)
             for (int ch = 32; ch <= 255; ++ch) {
                 const int col = 1 + (ch - 32) % 80, row = 1 + (ch - 32) / 80;
                 r.Term.DrawCell(col, row, ch);
-                const QImage want = ReferenceCell(r.Term, GlyphChar(ch), style, r.Rgb(fg + 8), r.Rgb(bg));
+                const QImage want = ReferenceCell(r.Term, ch, style, r.Rgb(fg + 8), r.Rgb(bg));
                 ASSERT_TRUE(r.Term.Image1.copy((col - 1) * r.Term.CellW, (row - 1) * r.Term.CellH, r.Term.CellW,
                                                r.Term.CellH) == want)
                     << "byte " << ch << " style " << style << " colours " << fg << "/" << bg;
             }
         }
+    }
+}
+
+// Four boxes, light, double and both mixes, with every corner, T and cross.
+const char* const kBoxFigure[] = {
+    "\xda\xc4\xc2\xc4\xbf\xc9\xcd\xcb\xcd\xbb\xd5\xcd\xd1\xcd\xb8\xd6\xc4\xd2\xc4\xb7",
+    "\xb3 \xb3 \xb3\xba \xba \xba\xb3 \xb3 \xb3\xba \xba \xba",
+    "\xc3\xc4\xc5\xc4\xb4\xcc\xcd\xce\xcd\xb9\xc6\xcd\xd8\xcd\xb5\xc7\xc4\xd7\xc4\xb6",
+    "\xc0\xc4\xc1\xc4\xd9\xc8\xcd\xca\xcd\xbc\xd4\xcd\xcf\xcd\xbe\xd3\xc4\xd0\xc4\xbd",
+};
+
+// Box, block and shade characters fill their cells and meet their
+// neighbours across and down; an underline runs through every column. At
+// the default font (10 x 19) and at one whose cell is odd both ways and
+// whose lines are two pixels thick, with plain and bold cells mixed.
+TEST(TextScreen, BoxBlockShadeAndUnderlinedCellsJoinTheirNeighbours)
+{
+    for (const int px : {16, 25}) {
+        TTermRig r;
+        QFont font("DejaVu Sans Mono");
+        font.setPixelSize(px);
+        r.Term.SetScreenFont(font);
+        r.Term.ResetTerminal(1);
+        const int w = r.Term.CellW, h = r.Term.CellH;
+        SCOPED_TRACE(testing::Message() << "cell " << w << " x " << h);
+        r.Term.Attr.FgIndex = 3;
+        r.Term.Attr.BgIndex = 4;
+        r.Term.ClearTextRect(1, 1, 80, 24);
+        const uint32_t fg = r.Rgb(11), bg = r.Rgb(4);
+        auto put = [&](int Col, int Row, int Ch, int Style) {
+            r.Term.Attr.TextStyle = Style;
+            r.Term.DrawCell(Col, Row, Ch);
+        };
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; kBoxFigure[row][col] != 0; ++col)
+                put(2 + col, 2 + row, static_cast<uint8_t>(kBoxFigure[row][col]), (row + col) % 2 ? kStyleBold : 0);
+        for (int row = 2; row <= 5; ++row)
+            put(24, row, 186, row % 2 ? kStyleBold : 0); // a double vertical line
+        for (int col = 2; col <= 6; ++col) {
+            put(col, 7, 205, col % 2 ? kStyleBold : 0); // a double horizontal line
+            put(col, 9, 219, col % 2 ? kStyleBold : 0); // full blocks across
+            put(10, 7 + col, 219, col % 2 ? kStyleBold : 0); // and down
+            put(col, 16, "Under"[col - 2], kStyleUnderline | (col % 2 ? kStyleBold : 0));
+        }
+        for (int row = 9; row <= 11; ++row)
+            for (int col = 13; col <= 15; ++col)
+                put(col, row, 177, (row + col) % 2 ? kStyleBold : 0);
+
+        // Across every edge between two cells of the boxes (and the blank
+        // cells around them) the two sides show the same pixels.
+        auto lit = [&](int X, int Y) { return r.Pixel(X, Y) != bg; };
+        int joined = 0, broken = 0;
+        for (int row = 1; row <= 5; ++row) {
+            for (int col = 1; col <= 22; ++col) {
+                bool anyAcross = false, anyDown = false, apart = false;
+                for (int y = (row - 1) * h; y < row * h; ++y) {
+                    apart = apart || lit(col * w - 1, y) != lit(col * w, y);
+                    anyAcross = anyAcross || lit(col * w, y);
+                }
+                for (int x = (col - 1) * w; x < col * w; ++x) {
+                    apart = apart || lit(x, row * h - 1) != lit(x, row * h);
+                    anyDown = anyDown || lit(x, row * h);
+                }
+                if (apart && ++broken <= 3)
+                    ADD_FAILURE() << "lines do not meet at the right or bottom edge of cell " << col << "," << row;
+                joined += anyAcross + anyDown;
+            }
+        }
+        EXPECT_EQ(broken, 0);
+        EXPECT_EQ(joined, 84) << "edges where lines meet";
+
+        // The double lines run unbroken: each column of the vertical one
+        // (row of the horizontal one) is lit all the way or not at all.
+        auto strokes = [&](int Count, int Length, auto&& LitAt) {
+            int lines = 0;
+            for (int i = 0; i < Count; ++i) {
+                const bool first = LitAt(i, 0);
+                int same = 0;
+                for (int j = 0; j < Length; ++j)
+                    same += LitAt(i, j) == first;
+                EXPECT_EQ(same, Length) << "line " << i << " broken";
+                lines += first;
+            }
+            return lines;
+        };
+        EXPECT_EQ(strokes(w, 4 * h, [&](int X, int Y) { return lit(23 * w + X, h + Y); }), 2 * BoxLineWidth(w));
+        EXPECT_EQ(strokes(h, 5 * w, [&](int Y, int X) { return lit(w + X, 6 * h + Y); }), 2 * BoxLineWidth(w));
+
+        auto everyPixel = [&](int X0, int Y0, int X1, int Y1, uint32_t Rgb) {
+            for (int y = Y0; y < Y1; ++y)
+                for (int x = X0; x < X1; ++x)
+                    if (r.Pixel(x, y) != Rgb)
+                        return false;
+            return true;
+        };
+        EXPECT_TRUE(everyPixel(w, 8 * h, 6 * w, 9 * h, fg)) << "full blocks across";
+        EXPECT_TRUE(everyPixel(9 * w, 8 * h, 10 * w, 13 * h, fg)) << "full blocks down";
+        const uint32_t shade = r.Pixel(12 * w, 8 * h);
+        EXPECT_NE(shade, fg);
+        EXPECT_NE(shade, bg);
+        EXPECT_TRUE(everyPixel(12 * w, 8 * h, 15 * w, 11 * h, shade)) << "shades tile without seams";
+        bool underlined = false;
+        for (int y = 15 * h; y < 16 * h && !underlined; ++y)
+            underlined = everyPixel(w, y, 6 * w, y + 1, fg);
+        EXPECT_TRUE(underlined) << "no row of the underlined word is lit through every column";
     }
 }
 
