@@ -244,9 +244,9 @@ private:
         std::array<TCellRef, kScreenCols + 1> Cells{};
     };
 
-    // Moves the cells held back on image row ImageRow into what that row is
-    // owed, so they are drawn with it; false when it held none.
-    bool TakeSkippedRow(int32_t ImageRow);
+    // Moves the cells held back on cell row Row into what its image row is
+    // owed, so they are drawn with it, and damages them.
+    void TakeSkippedRow(int32_t Row);
     // Feed for a byte the interpreters take in full.
     void FeedInterpreted(uint8_t Ch);
     friend class TVtInterpreter; // stamps LastEscTick with RunTick

@@ -159,7 +159,7 @@ void TTerminal::ScrollTextRectN(int32_t C1, int32_t R1, int32_t C2, int32_t R2, 
         // row before it is written.
         for (int32_t r = b.Rmin; r <= b.Rmax; ++r) {
             // The pixels move now, so the cells held back on them go first.
-            TakeSkippedRow(RowAt[static_cast<size_t>(r)]);
+            TakeSkippedRow(r);
             RenderRow(RowAt[static_cast<size_t>(r)]);
         }
         const int64_t x = int64_t{b.Cmin - 1} * CellW;
@@ -202,7 +202,7 @@ void TTerminal::ShiftTextLineN(int32_t C1, int32_t C2, int32_t Row, int32_t Dir,
     }
 
     DamageCells(b.Cmin, row, b.Cmax, row);
-    TakeSkippedRow(RowAt[static_cast<size_t>(row)]);
+    TakeSkippedRow(row);
     RenderRow(RowAt[static_cast<size_t>(row)]);
     const int64_t y = RowY(row);
     const int64_t left = int64_t{b.Cmin - 1} * CellW;
@@ -276,28 +276,35 @@ void TTerminal::RenderRow(int32_t ImageRow)
     work.Last = 0;
 }
 
-bool TTerminal::TakeSkippedRow(int32_t ImageRow)
+void TTerminal::TakeSkippedRow(int32_t Row)
 {
-    TRowWork& skipped = Skipped[static_cast<size_t>(ImageRow)];
+    const auto at = static_cast<size_t>(RowAt[static_cast<size_t>(Row)]);
+    TRowWork& skipped = Skipped[at];
     if (skipped.First > skipped.Last)
-        return false;
-    TRowWork& work = Work[static_cast<size_t>(ImageRow)];
-    bool any = false;
+        return;
+    TRowWork& work = Work[at];
+    int32_t first = kScreenCols + 1;
+    int32_t last = 0;
     for (int32_t col = skipped.First; col <= skipped.Last; ++col) {
         TCellRef& c = skipped.Cells[static_cast<size_t>(col)];
         if (!c.Drawn)
             continue;
         // Newer than whatever the row owed that cell.
         work.Cells[static_cast<size_t>(col)] = c;
-        work.First = std::min(work.First, col);
-        work.Last = std::max(work.Last, col);
+        first = std::min(first, col);
+        last = std::max(last, col);
         c.Drawn = false;
-        any = true;
     }
     skipped.First = kScreenCols + 1;
     skipped.Last = 0;
-    WorkOwed = WorkOwed || any;
-    return any;
+    if (first > last)
+        return;
+    // Nothing damaged these cells when they were held back, and whoever
+    // takes them draws them now.
+    DamageCells(first, Row, last, Row);
+    work.First = std::min(work.First, first);
+    work.Last = std::max(work.Last, last);
+    WorkOwed = true;
 }
 
 void TTerminal::DrawSkippedCells()
@@ -305,13 +312,8 @@ void TTerminal::DrawSkippedCells()
     if (!SkippedOwed)
         return;
     SkippedOwed = false;
-    for (int32_t r = 1; r <= kScreenRows; ++r) {
-        const int32_t at = RowAt[static_cast<size_t>(r)];
-        const int32_t first = Skipped[static_cast<size_t>(at)].First;
-        const int32_t last = Skipped[static_cast<size_t>(at)].Last;
-        if (TakeSkippedRow(at))
-            DamageCells(first, r, last, r);
-    }
+    for (int32_t r = 1; r <= kScreenRows; ++r)
+        TakeSkippedRow(r);
     FinishOperation();
 }
 

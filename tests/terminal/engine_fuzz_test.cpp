@@ -2,6 +2,7 @@
 // road: nothing may crash or hang, and the state must stay inside its
 // ranges whatever arrives.
 
+#include "support/first_difference.h"
 #include "support/terminal_rig.h"
 
 #include <QPainter>
@@ -60,6 +61,15 @@ std::string StructuredPiece(std::mt19937& Rng)
         return s;
     }
     }
+}
+
+// Structured pieces up to at least Size bytes.
+std::string StructuredStream(std::mt19937& Rng, size_t Size)
+{
+    std::string bytes;
+    while (bytes.size() < Size)
+        bytes += StructuredPiece(Rng);
+    return bytes;
 }
 
 void ExpectSane(const TTermRig& R)
@@ -132,9 +142,7 @@ TEST(EngineFuzz, RandomBytes)
 TEST(EngineFuzz, StructuredBytes)
 {
     std::mt19937 rng(2);
-    std::string bytes;
-    while (bytes.size() < (2u << 20))
-        bytes += StructuredPiece(rng);
+    const std::string bytes = StructuredStream(rng, 2u << 20);
     TFuzzRig r;
     Play(r, bytes, rng);
 }
@@ -205,15 +213,55 @@ TEST(EngineFuzz, BatchedFeedMatchesTheLongRoad)
     EXPECT_TRUE(mapped) << "the stream never left the rows out of order";
 }
 
+// The window repaints only what the engine reports as damaged, so every
+// pixel of either layer that changes in a tick must lie in the damage taken
+// after it. Ticks run as the main loop runs them: each tick's bytes through
+// FeedRun in one batch, the ring nearly full over runs of ticks, and the
+// held-back cells drawn after the pump once the flag is clear or the ring
+// has run empty. The text layer is compared as the window paints it,
+// through the row map.
+TEST(EngineFuzz, EveryChangedPixelLiesInTheDamage)
+{
+    std::mt19937 rng(4);
+    const std::string bytes = StructuredStream(rng, 256u << 10);
+    TFuzzRig r;
+    QImage text = InScreenOrder(r.Term);
+    QImage gfx = r.Term.Image2.copy();
+    r.Term.TakeDamage();
+    int nearlyFullTicks = 0;
+    for (size_t pos = 0; pos < bytes.size();) {
+        if (rng() % 6 == 0)
+            r.Term.RxNearlyFull = !r.Term.RxNearlyFull;
+        nearlyFullTicks += r.Term.RxNearlyFull;
+        const size_t n = std::min<size_t>(bytes.size() - pos, 1 + rng() % 600);
+        {
+            TTerminalBatch batch(r.Term);
+            const auto* run = reinterpret_cast<const uint8_t*>(bytes.data());
+            for (size_t i = pos; i < pos + n;)
+                i += static_cast<size_t>(r.Term.FeedRun(run + i, static_cast<int32_t>(pos + n - i), 1));
+        }
+        pos += n;
+        r.Drain();
+        r.Term.BellCount.store(0);
+        if (!r.Term.RxNearlyFull || rng() % 4 == 0)
+            r.Term.DrawSkippedCells();
+        const QRegion damage = r.Term.TakeDamage();
+        const QImage shown = InScreenOrder(r.Term);
+        ASSERT_EQ(FirstChangeOutside(text, shown, damage), "") << "text layer, after byte " << pos;
+        ASSERT_EQ(FirstChangeOutside(gfx, r.Term.Image2, damage), "") << "graphics layer, after byte " << pos;
+        text = shown;
+        gfx = r.Term.Image2.copy();
+    }
+    EXPECT_GT(nearlyFullTicks, 0);
+}
+
 // Some fonts give cells whose glyphs spill far; drawing must still stay
 // inside the layer.
 TEST(EngineFuzz, StructuredBytesAtOtherFonts)
 {
     for (const int px : {6, 31}) {
         std::mt19937 rng(static_cast<unsigned>(px));
-        std::string bytes;
-        while (bytes.size() < (256u << 10))
-            bytes += StructuredPiece(rng);
+        const std::string bytes = StructuredStream(rng, 256u << 10);
         TFuzzRig r;
         QFont font("DejaVu Sans Mono");
         font.setPixelSize(px);

@@ -1,6 +1,7 @@
 // The text screen: corner handling, pixel-exact scrolls and shifts, the
 // colour rules of a drawn cell and the glyphs it is drawn with.
 
+#include "support/first_difference.h"
 #include "support/terminal_rig.h"
 #include "terminal/box_glyphs.h"
 #include "terminal/cp437.h"
@@ -561,6 +562,63 @@ TEST(TextScreen, SkippedCellsDrawnOnceCaughtUpGiveThePictureOfDrawingEveryCell)
     EXPECT_FALSE(skipping.Term.Image1 == plain.Term.Image1);
     skipping.Term.DrawSkippedCells();
     EXPECT_TRUE(skipping.Term.Image1 == plain.Term.Image1);
+}
+
+// The window repaints only the damage, so a held-back cell whose pixels
+// something other than the catching up draws (an insert, a delete or a
+// scroll of part of the width draws the cells of each row it moves first)
+// must be damaged there too, on the row it shows on. Each case draws cells
+// with the ring nearly full, then goes on with the flag as given, then
+// catches up; after each step every changed pixel lies in the damage, and
+// the end picture is the one drawing every cell at once gives.
+TEST(TextScreen, HeldBackCellsAreDamagedWhereverTheyAreDrawn)
+{
+    using TStep = std::function<void(TTermRig&)>;
+    auto feed = [](std::string Bytes) -> TStep { return [Bytes](TTermRig& R) { R.Feed(Bytes); }; };
+    struct TCase {
+        const char* Name;
+        std::string Held;
+        bool StillFull;
+        TStep Then;
+    };
+    const TCase cases[] = {
+        {"insert after the cell", "r", true, feed("\x1b[@")},
+        {"insert after the cell, caught up", "r", false, feed("\x1b[@")},
+        {"delete after the cell", "r", true, feed("\x1b[P")},
+        {"delete after the cell, caught up", "r", false, feed("\x1b[P")},
+        {"insert mode after the cell", "r", true, feed("\x1b[4hs\x1b[4l")},
+        {"insert mode after the cell, caught up", "r", false, feed("\x1b[4hs\x1b[4l")},
+        {"insert under held cells", "abc\b\b", true, feed("\x1b[2@")},
+        {"delete in a held row", "\x1b[5;1Hheld back text\x1b[5;6H", false, feed("\x1b[3P")},
+        {"held row scrolled up first", "\x1b[24;1Hbottom\n\x1b[23;3H", true, feed("\x1b[@")},
+        {"scroll of part of the width", "\x1b[3;1Hleft and right", true,
+         [](TTermRig& R) { R.Term.ScrollTextRectN(6, 2, 80, 4, -1, 1); }},
+    };
+    for (const bool batched : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (batched ? " (batched)" : ""));
+            TTermRig plain, held;
+            plain.Feed(c.Held);
+            c.Then(plain);
+            QImage shown = held.Term.Image1.copy();
+            held.Term.TakeDamage();
+            auto step = [&](const char* What, bool NearlyFull, const TStep& Run) {
+                held.Term.RxNearlyFull = NearlyFull;
+                {
+                    std::optional<TTerminalBatch> batch;
+                    if (batched)
+                        batch.emplace(held.Term);
+                    Run(held);
+                }
+                EXPECT_EQ(FirstChangeOutside(shown, held.Term.Image1, held.Term.TakeDamage()), "") << What;
+                shown = held.Term.Image1.copy();
+            };
+            step("drawing held back", true, feed(c.Held));
+            step("going on", c.StillFull, c.Then);
+            step("catching up", false, [](TTermRig& R) { R.Term.DrawSkippedCells(); });
+            EXPECT_TRUE(held.Term.Image1 == plain.Term.Image1);
+        }
+    }
 }
 
 TEST(TextScreen, LayersFollowTheFont)
