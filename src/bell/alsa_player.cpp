@@ -10,7 +10,7 @@ constexpr unsigned kLatencyUs = 500000; // room for the sound system to buffer a
 
 // libasound's own handler prints several lines on standard error for every
 // bell on a machine without a sound device; a bell that cannot sound is
-// silent by design, and PlayTone's result already says so.
+// silent by design, and the player's result already says so.
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 // The handler is process-wide; installed once, before the first ALSA call,
@@ -23,7 +23,7 @@ void QuietAlsaErrors()
 
 } // namespace
 
-bool PlayTone(int32_t Freq, int32_t DurationMs, int32_t Volume, bool Chopped, const std::string& DeviceName)
+bool TAlsaPlayer::PlayTone(int32_t Freq, int32_t DurationMs, int32_t Volume, bool Chopped)
 {
     QuietAlsaErrors();
     snd_pcm_t* pcm = nullptr;

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -31,12 +30,26 @@ constexpr int32_t kToneMaxVolume = 100;
 // clamped to the bounds above. Pure: no device is touched.
 std::vector<std::vector<uint8_t>> SynthesizeTone(int32_t Freq, int32_t DurationMs, int32_t Volume, bool Chopped);
 
-// Plays one tone on the ALSA PCM device DeviceName and returns when it has been
-// played. False only when the device cannot be opened or configured; a failed
-// write (after one recovery attempt) ends the tone early but still counts as
-// played. Neither prints anything: ALSA's own error messages are silenced.
-bool PlayTone(int32_t Freq, int32_t DurationMs, int32_t Volume, bool Chopped,
-              const std::string& DeviceName = "default");
+// What the bell worker plays its tones on.
+class TTonePlayer {
+public:
+    virtual ~TTonePlayer() = default;
+    // Plays one tone and returns when it has been played; false when the
+    // sound device cannot be opened or configured.
+    virtual bool PlayTone(int32_t Freq, int32_t DurationMs, int32_t Volume, bool Chopped) = 0;
+};
+
+// Plays on the ALSA PCM device DeviceName. A failed write (after one recovery
+// attempt) ends the tone early but still counts as played. Nothing is
+// printed: ALSA's own error messages are silenced.
+class TAlsaPlayer final : public TTonePlayer {
+public:
+    explicit TAlsaPlayer(std::string DeviceName = "default") : DeviceName(std::move(DeviceName)) {}
+    bool PlayTone(int32_t Freq, int32_t DurationMs, int32_t Volume, bool Chopped) override;
+
+private:
+    std::string DeviceName;
+};
 
 // The bell worker: caps the pending bells at kMaxBellsInRow and plays one
 // chopped 420 Hz tone of 102 ms per pending bell at the current volume.
@@ -48,15 +61,16 @@ bool PlayTone(int32_t Freq, int32_t DurationMs, int32_t Volume, bool Chopped,
 // to the caller and must outlive the worker.
 class TCheckThread {
 public:
-    using TPlayer = std::function<bool(int32_t Freq, int32_t DurationMs, int32_t Volume, bool Chopped)>;
-
     static constexpr int32_t kMaxBellsInRow = 4;
     static constexpr int32_t kBellFreq = 420;
     static constexpr int32_t kBellMs = 102;
     static constexpr size_t kStackBytes = 4u << 20;
 
-    // Player defaults to PlayTone on the "default" device.
-    TCheckThread(std::atomic<int32_t>& BellCount, std::atomic<int32_t>& BellVolume, TPlayer Player = {});
+    // Plays on the sound system's default device.
+    TCheckThread(std::atomic<int32_t>& BellCount, std::atomic<int32_t>& BellVolume);
+    // Plays on Player, which must outlive the worker; only the worker's
+    // thread calls it.
+    TCheckThread(std::atomic<int32_t>& BellCount, std::atomic<int32_t>& BellVolume, TTonePlayer& Player);
     // Stops and joins the worker.
     ~TCheckThread();
     TCheckThread(const TCheckThread&) = delete;
@@ -77,7 +91,8 @@ private:
 
     std::atomic<int32_t>& BellCount;
     std::atomic<int32_t>& BellVolume;
-    TPlayer Player;
+    TAlsaPlayer DefaultPlayer;  // played on when the caller names no player
+    TTonePlayer& Player;
     pthread_t Thread{};
     bool Running = false;
     std::atomic<bool> Stopping{false};

@@ -2,14 +2,14 @@
 
 #include "common/worker_thread.h"
 
-
-TCheckThread::TCheckThread(std::atomic<int32_t>& BellCount, std::atomic<int32_t>& BellVolume, TPlayer Player)
-    : BellCount(BellCount), BellVolume(BellVolume), Player(std::move(Player))
+TCheckThread::TCheckThread(std::atomic<int32_t>& BellCount, std::atomic<int32_t>& BellVolume)
+    : TCheckThread(BellCount, BellVolume, DefaultPlayer)
 {
-    if (!this->Player)
-        this->Player = [](int32_t Freq, int32_t DurationMs, int32_t Volume, bool Chopped) {
-            return PlayTone(Freq, DurationMs, Volume, Chopped);
-        };
+}
+
+TCheckThread::TCheckThread(std::atomic<int32_t>& BellCount, std::atomic<int32_t>& BellVolume, TTonePlayer& Player)
+    : BellCount(BellCount), BellVolume(BellVolume), Player(Player)
+{
 }
 
 TCheckThread::~TCheckThread()
@@ -75,7 +75,7 @@ void TCheckThread::Execute()
         if (CapPendingBells()) {
             const int32_t volume = BellVolume.load();
             if (volume != 0)
-                Player(kBellFreq, kBellMs, volume, true); // a bell without sound is still done
+                Player.PlayTone(kBellFreq, kBellMs, volume, true); // a bell without sound is still done
             LowerBellCount();
             continue;
         }

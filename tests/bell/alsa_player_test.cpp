@@ -44,7 +44,7 @@ TEST_F(PlayToneTest, DeviceReceivesTheSynthesizedSamples)
         bool Chopped;
     } cases[] = {{420, 102, 100, true}, {420, 250, 50, false}, {-10, -30, -250, false}};
     for (const auto& c : cases) {
-        ASSERT_TRUE(PlayTone(c.Freq, c.DurationMs, c.Volume, c.Chopped, FileDevice()));
+        ASSERT_TRUE(TAlsaPlayer(FileDevice()).PlayTone(c.Freq, c.DurationMs, c.Volume, c.Chopped));
         std::vector<uint8_t> expected;
         for (const auto& w : SynthesizeTone(c.Freq, c.DurationMs, c.Volume, c.Chopped))
             expected.insert(expected.end(), w.begin(), w.end());
@@ -90,7 +90,7 @@ TEST_F(PlayToneTest, FailuresPrintNothing)
     };
     for (const auto& c : cases) {
         bool played = !c.Played;
-        EXPECT_EQ(StderrOf([&] { played = PlayTone(420, 102, 100, true, c.Device); }), "") << c.Device;
+        EXPECT_EQ(StderrOf([&] { played = TAlsaPlayer(c.Device).PlayTone(420, 102, 100, true); }), "") << c.Device;
         EXPECT_EQ(played, c.Played) << c.Device;
     }
 }

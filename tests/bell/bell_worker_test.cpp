@@ -1,48 +1,15 @@
 #include "bell/bell.h"
 
+#include "support/recording_player.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
-#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
-
-struct TTone {
-    int32_t Freq, DurationMs, Volume;
-    bool Chopped;
-    bool operator==(const TTone&) const = default;
-};
-
-// Records the tones the worker asks for instead of sounding them.
-class TRecordingPlayer {
-public:
-    TCheckThread::TPlayer Player()
-    {
-        return [this](int32_t Freq, int32_t DurationMs, int32_t Volume, bool Chopped) {
-            std::function<void()> during;
-            {
-                std::lock_guard lock(Lock);
-                Tones.push_back({Freq, DurationMs, Volume, Chopped});
-                during = std::move(DuringNextTone);
-                DuringNextTone = {};
-            }
-            if (during)
-                during();
-            return true;
-        };
-    }
-
-    std::vector<TTone> Played()
-    {
-        std::lock_guard lock(Lock);
-        return Tones;
-    }
-
-    std::mutex Lock;
-    std::vector<TTone> Tones;
-    std::function<void()> DuringNextTone;
-};
 
 // Waits (generously) for the worker to take every pending bell, then a
 // little longer so that a tone played too many would be seen.
@@ -67,7 +34,7 @@ struct TBellRig {
     std::atomic<int32_t> BellCount;
     std::atomic<int32_t> BellVolume;
     TRecordingPlayer Recorder;
-    TCheckThread Worker{BellCount, BellVolume, Recorder.Player()};
+    TCheckThread Worker{BellCount, BellVolume, Recorder};
 };
 
 TEST(TCheckThread, PlaysAtMostFourBellsInARow)

@@ -12,6 +12,7 @@
 #include "serial/pty_device.h"
 #include "serial/serial_link.h"
 #include "serial/serial_worker.h"
+#include "support/recording_player.h"
 #include "terminal/terminal.h"
 #include "window/receive_pump.h"
 #include "window/terminal_link.h"
@@ -134,26 +135,23 @@ TEST(TerminalLink, ABellWakesTheSleepingBellWorker)
 {
     TLinkRig r;
     std::atomic<int32_t> volume{50};
-    std::atomic<int32_t> tones{0};
-    TCheckThread worker(r.Term.BellCount, volume, [&](int32_t, int32_t, int32_t, bool) {
-        tones.fetch_add(1);
-        return true;
-    });
+    TRecordingPlayer player;
+    TCheckThread worker(r.Term.BellCount, volume, player);
     r.Host.SetBellWorker(&worker);
-    auto waitForTones = [&](int32_t Count) {
+    auto waitForTones = [&](size_t Count) {
         const TTick start = NowTick();
-        while ((tones.load() < Count || r.Term.BellCount.load() != 0) && ElapsedMs(start) < 10000)
+        while ((player.Played().size() < Count || r.Term.BellCount.load() != 0) && ElapsedMs(start) < 10000)
             SleepMs(1);
     };
     r.Term.BellCount.store(1);
     ASSERT_TRUE(worker.Start());
     waitForTones(1);
-    ASSERT_EQ(tones.load(), 1);
+    ASSERT_EQ(player.Played().size(), 1u);
     SleepMs(50); // the worker reaches its wait
     r.Term.ShowText("\a");
     waitForTones(2);
     worker.Stop();
-    EXPECT_EQ(tones.load(), 2);
+    EXPECT_EQ(player.Played().size(), 2u);
 }
 
 TEST(TerminalLink, FullResetCancelsAPasteLightResetDoesNot)
