@@ -63,6 +63,10 @@ bool TSerialXModemLink::Online() const { return Link.ConnState.load(std::memory_
 
 // --- files
 
+bool TXModemHost::ReadFile(const std::string& Path, std::string& Text) { return ReadWholeFile(Path, Text); }
+
+bool TXModemHost::WriteFile(const std::string& Path, std::string_view Data) { return WriteWholeFile(Path, Data); }
+
 bool WriteWholeFile(const std::string& Path, std::string_view Data)
 {
     std::FILE* f = std::fopen(Path.c_str(), "wb");
@@ -75,14 +79,7 @@ bool WriteWholeFile(const std::string& Path, std::string_view Data)
 
 // --- the engine
 
-TXModem::TXModem(TXModemLink& Link, TXModemHost Host, const TClock& Clock)
-    : Link(Link), Host(std::move(Host)), Clock(Clock)
-{
-    if (!this->Host.ReadFile)
-        this->Host.ReadFile = ReadWholeFile;
-    if (!this->Host.WriteFile)
-        this->Host.WriteFile = WriteWholeFile;
-}
+TXModem::TXModem(TXModemLink& Link, TXModemHost& Host, const TClock& Clock) : Link(Link), Host(Host), Clock(Clock) {}
 
 void TXModem::Run(TXModemFlags& F)
 {
@@ -226,18 +223,6 @@ void TXModem::DrainAfterCancel()
     Link.DiscardRx();
 }
 
-void TXModem::Show(std::string_view Text)
-{
-    if (Host.ShowText)
-        Host.ShowText(Text);
-}
-
-void TXModem::Message(const std::string& Text)
-{
-    if (Host.ShowMessage)
-        Host.ShowMessage(Text);
-}
-
 // Ends a transfer that did not finish: the device is told (CAN CAN) unless
 // the port is gone or the device itself gave up; every end but the user's
 // own cancel and a closed port is reported. Whatever closed the port has
@@ -257,7 +242,7 @@ void TXModem::EndTransfer(TWait Why, std::string_view Direction, std::string_vie
     std::string_view why = Failure;
     if (Why == TWait::DeviceCancelled)
         why = "the device cancelled the transfer";
-    Message(MessageText({"XModem " + std::string(Direction) + " failed:", why}));
+    Host.ShowMessage(MessageText({"XModem " + std::string(Direction) + " failed:", why}));
 }
 
 void TXModem::Upload()
@@ -272,14 +257,14 @@ void TXModem::Upload()
         return;
 
     std::string path;
-    if (!Host.ChooseUploadFile || !Host.ChooseUploadFile(path))
+    if (!Host.ChooseUploadFile(path))
         return;
     std::string raw;
     std::string text;
     if (Host.ReadFile(path, raw))
         text = TextAsLines(raw);
     else
-        Message(MessageText({"Exception reading from file " + path}));
+        Host.ShowMessage(MessageText({"Exception reading from file " + path}));
     PrepareSendText(text, false, true);
     if (text.empty() || Interrupted() != TWait::Got)
         return;
@@ -287,7 +272,7 @@ void TXModem::Upload()
     Link.DiscardRx();
     Link.Send(kUploadCommand);
     auto fail = [this](TWait Why, std::string_view Failure) {
-        Show("  wait...\r");
+        Host.ShowText("  wait...\r");
         EndTransfer(Why, "upload", Failure);
     };
     if (TWait w = AwaitByte(NAK, AnswerMs(static_cast<int64_t>(kUploadCommand.size()))); w != TWait::Got)
@@ -299,7 +284,7 @@ void TXModem::Upload()
         if (TWait w = Interrupted(); w != TWait::Got)
             return fail(w, {});
         ++number;
-        Show("  " + std::to_string(text.size() - pos) + " \r");
+        Host.ShowText("  " + std::to_string(text.size() - pos) + " \r");
         block[0] = static_cast<char>(SOH);
         block[1] = static_cast<char>(number);
         block[2] = static_cast<char>(255 - number);
@@ -313,7 +298,7 @@ void TXModem::Upload()
             return fail(w, "the device did not accept a block after 10 tries");
     }
 
-    Show("  wait...\r");
+    Host.ShowText("  wait...\r");
     if (TWait w = SendWithRetries(ByteText(EOT)); w != TWait::Got)
         EndTransfer(w, "upload", "the device did not confirm the end of the file");
 }
@@ -337,7 +322,7 @@ void TXModem::Download()
 
     // A sending device may be in the middle of a block.
     auto fail = [this](TWait Why, std::string_view Failure) {
-        Show(kClearProgress);
+        Host.ShowText(kClearProgress);
         EndTransfer(Why, "download", Failure, true);
     };
     // Answers the current block (or the lack of one) and starts the wait for
@@ -373,15 +358,15 @@ void TXModem::Download()
             return fail(TWait::Failed, "1K blocks are not supported");
         if (b == EOT) {
             Link.Send(ByteText(ACK));
-            Show(kClearProgress);
+            Host.ShowText(kClearProgress);
             // Senders pad the last block with NUL or SUB bytes.
             while (!data.empty() && (data.back() == '\0' || data.back() == static_cast<char>(SUB)))
                 data.pop_back();
             if (data.size() < 2 || data.compare(data.size() - 2, 2, "\r\n") != 0)
                 data += "\r\n";
             std::string path;
-            if (Host.ChooseSaveFile && Host.ChooseSaveFile(path) && !Host.WriteFile(path, data))
-                Message(MessageText({"Exception writing to file " + path}));
+            if (Host.ChooseSaveFile(path) && !Host.WriteFile(path, data))
+                Host.ShowMessage(MessageText({"Exception writing to file " + path}));
             return;
         }
         if (b != SOH)
@@ -414,7 +399,7 @@ void TXModem::Download()
             anyBlock = true;
             badTries = 0;
             answer(ACK, false);
-            Show("  " + std::to_string(data.size()) + "\r");
+            Host.ShowText("  " + std::to_string(data.size()) + "\r");
         } else if (anyBlock && number == static_cast<uint8_t>(expected - 1)) {
             // Our ACK was lost and the device sent the block again.
             if (!answer(ACK, true))

@@ -11,7 +11,6 @@
 #include "common/tick.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -50,19 +49,24 @@ private:
     TSerialLink& Link;
 };
 
-// What the transfer needs from the window. Unset file functions fall back to
-// the real file system; unset UI functions do nothing (a chooser: cancelled).
-struct TXModemHost {
+// What the transfer needs from the window: the file dialogs, the files, the
+// screen and the message box. The file operations default to the real file
+// system.
+class TXModemHost {
+public:
+    virtual ~TXModemHost() = default;
     // The upload file dialog ("XModem LOAD"); false when cancelled.
-    std::function<bool(std::string& Path)> ChooseUploadFile;
+    virtual bool ChooseUploadFile(std::string& Path) = 0;
     // The download file dialog ("XModem SAVE"); false when cancelled.
-    std::function<bool(std::string& Path)> ChooseSaveFile;
-    std::function<bool(const std::string& Path, std::string& Text)> ReadFile;
-    std::function<bool(const std::string& Path, std::string_view Data)> WriteFile;
+    virtual bool ChooseSaveFile(std::string& Path) = 0;
+    // The whole file at Path; false when it cannot be read.
+    virtual bool ReadFile(const std::string& Path, std::string& Text);
+    // Creates Path (or empties it) and writes Data; false when that failed.
+    virtual bool WriteFile(const std::string& Path, std::string_view Data);
     // Progress text on the terminal screen at the cursor.
-    std::function<void(std::string_view Text)> ShowText;
+    virtual void ShowText(std::string_view Text) = 0;
     // A simple message box; Text is in the program's message form.
-    std::function<void(const std::string& Text)> ShowMessage;
+    virtual void ShowMessage(const std::string& Text) = 0;
 };
 
 // The transfer flags the window keeps. The announcement watch sets
@@ -80,7 +84,7 @@ struct TXModemFlags {
 
 class TXModem {
 public:
-    TXModem(TXModemLink& Link, TXModemHost Host, const TClock& Clock = TClock::Real());
+    TXModem(TXModemLink& Link, TXModemHost& Host, const TClock& Clock = TClock::Real());
 
     // The transfer tick: call when Flags.Pending is set, with the transfer
     // timer disabled. Clears Pending and Cancel, runs the upload when
@@ -103,13 +107,11 @@ private:
     int64_t LineMs(int64_t Bytes) const;
     int64_t AnswerMs(int64_t BytesSent) const;
     int64_t ByteMs() const;
-    void Show(std::string_view Text);
-    void Message(const std::string& Text);
     // Drain: after CAN CAN, let the device's output die away first.
     void EndTransfer(TWait Why, std::string_view Direction, std::string_view Failure, bool Drain = false);
 
     TXModemLink& Link;
-    TXModemHost Host;
+    TXModemHost& Host;
     const TClock& Clock;
     TXModemFlags* Flags = nullptr;
 };

@@ -60,6 +60,31 @@ private:
     TSerialXModemLink Serial;
 };
 
+// The window's side of a transfer: its file dialogs, the terminal screen and
+// the message box.
+class TWindowXModemHost final : public TXModemHost {
+public:
+    explicit TWindowXModemHost(TForm1& Form) : Form(Form) {}
+
+    bool ChooseUploadFile(std::string& Path) override
+    {
+        return Form.ChooseTransferFile(TTransferDialog::OpenDialog2, Path);
+    }
+    bool ChooseSaveFile(std::string& Path) override
+    {
+        return Form.ChooseTransferFile(TTransferDialog::SaveDialog2, Path);
+    }
+    void ShowText(std::string_view Text) override
+    {
+        Form.Term.ShowText(Text);
+        Form.Panel1->UpdateDamage();
+    }
+    void ShowMessage(const std::string& Text) override { Form.ShowMessageBox(Form.AppTitle, Text, false); }
+
+private:
+    TForm1& Form;
+};
+
 // Long enough for a few bytes at the slowest line speed.
 constexpr int64_t kCloseDrainMs = 1000;
 
@@ -90,21 +115,9 @@ void TForm1::Timer3Timer()
         XModemPending = false;
         Keys.XModemCancel = false;
 
-        TXModemHost host;
-        host.ChooseUploadFile = [this](std::string& Path) {
-            return ChooseTransferFile(TTransferDialog::OpenDialog2, Path);
-        };
-        host.ChooseSaveFile = [this](std::string& Path) {
-            return ChooseTransferFile(TTransferDialog::SaveDialog2, Path);
-        };
-        host.ShowText = [this](std::string_view Text) {
-            Term.ShowText(Text);
-            Panel1->UpdateDamage();
-        };
-        host.ShowMessage = [this](const std::string& Text) { ShowMessageBox(AppTitle, Text, false); };
-
+        TWindowXModemHost host(*this);
         TWindowXModemLink link(*this, flags);
-        TXModem transfer(link, std::move(host));
+        TXModem transfer(link, host);
         XModemRunning = true;
         transfer.Run(flags);
         XModemRunning = false;

@@ -233,20 +233,27 @@ protected:
         return false;
     }
 
-    TXModemHost Host()
-    {
-        TXModemHost h;
-        h.ChooseUploadFile = [this](std::string& Path) {
-            Path = Dir + "/upload.bas";
+    // The window's side: fixed files in the test's folder, real file
+    // operations, the messages recorded.
+    class THost final : public TXModemHost {
+    public:
+        explicit THost(XModemInterop& Test) : Test(Test) {}
+        bool ChooseUploadFile(std::string& Path) override
+        {
+            Path = Test.Dir + "/upload.bas";
             return true;
-        };
-        h.ChooseSaveFile = [this](std::string& Path) {
-            Path = Dir + "/saved.bas";
+        }
+        bool ChooseSaveFile(std::string& Path) override
+        {
+            Path = Test.Dir + "/saved.bas";
             return true;
-        };
-        h.ShowMessage = [this](const std::string& Text) { Messages.push_back(Text); };
-        return h;
-    }
+        }
+        void ShowText(std::string_view) override {}
+        void ShowMessage(const std::string& Text) override { Test.Messages.push_back(Text); }
+
+    private:
+        XModemInterop& Test;
+    };
 
     void Upload(const std::string& ErrorEvery, TTappedLink& Tap)
     {
@@ -260,7 +267,7 @@ protected:
 
         TXModemFlags flags;
         flags.Pending = flags.ReceiveSeen = true;
-        TXModem(Tap, Host()).Run(flags);
+        TXModem(Tap, Host).Run(flags);
 
         EXPECT_EQ(Device_.Wait(20000), 0) << ReadFile(Dir + "/device.log");
         EXPECT_TRUE(Messages.empty()) << Messages.front() << "\nlast exchanges: " << Tap.History;
@@ -282,7 +289,7 @@ protected:
 
         TXModemFlags flags;
         flags.Pending = flags.SendSeen = true;
-        TXModem(Tap, Host()).Run(flags);
+        TXModem(Tap, Host).Run(flags);
 
         EXPECT_EQ(Device_.Wait(20000), 0) << ReadFile(Dir + "/device.log");
         EXPECT_TRUE(Messages.empty()) << Messages.front() << "\nlast exchanges: " << Tap.History;
@@ -300,6 +307,7 @@ protected:
     TSerialLink Link{Errors};
     std::unique_ptr<TSerialThread> Worker;
     std::vector<std::string> Messages;
+    THost Host{*this};
 };
 
 TEST_F(XModemInterop, UploadToRx)

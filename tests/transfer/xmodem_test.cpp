@@ -19,8 +19,10 @@ const std::string kCan(1, CAN);
 const std::string kCanCan(2, CAN);
 const std::string kCommand = "XMODEM RECEIVE\r";
 
-// The window's side: dialogs, files, screen and message boxes.
-struct TFakeHost {
+// The window's side, recorded: dialogs, files in memory, screen and message
+// boxes.
+class TFakeHost final : public TXModemHost {
+public:
     std::string UploadPath = "prog.bas";
     std::string SavePath = "saved.bas";
     bool UploadChosen = true;
@@ -32,36 +34,35 @@ struct TFakeHost {
     std::string Shown;
     std::vector<std::string> Messages;
 
-    TXModemHost Host()
+    bool ChooseUploadFile(std::string& Path) override
     {
-        TXModemHost h;
-        h.ChooseUploadFile = [this](std::string& Path) {
-            ++UploadDialogs;
-            Path = UploadPath;
-            return UploadChosen;
-        };
-        h.ChooseSaveFile = [this](std::string& Path) {
-            ++SaveDialogs;
-            Path = SavePath;
-            return SaveChosen;
-        };
-        h.ReadFile = [this](const std::string& Path, std::string& Text) {
-            auto it = Files.find(Path);
-            if (it == Files.end())
-                return false;
-            Text = it->second;
-            return true;
-        };
-        h.WriteFile = [this](const std::string& Path, std::string_view Data) {
-            if (WriteFails)
-                return false;
-            Files[Path] = std::string(Data);
-            return true;
-        };
-        h.ShowText = [this](std::string_view Text) { Shown += Text; };
-        h.ShowMessage = [this](const std::string& Text) { Messages.push_back(Text); };
-        return h;
+        ++UploadDialogs;
+        Path = UploadPath;
+        return UploadChosen;
     }
+    bool ChooseSaveFile(std::string& Path) override
+    {
+        ++SaveDialogs;
+        Path = SavePath;
+        return SaveChosen;
+    }
+    bool ReadFile(const std::string& Path, std::string& Text) override
+    {
+        auto it = Files.find(Path);
+        if (it == Files.end())
+            return false;
+        Text = it->second;
+        return true;
+    }
+    bool WriteFile(const std::string& Path, std::string_view Data) override
+    {
+        if (WriteFails)
+            return false;
+        Files[Path] = std::string(Data);
+        return true;
+    }
+    void ShowText(std::string_view Text) override { Shown += Text; }
+    void ShowMessage(const std::string& Text) override { Messages.push_back(Text); }
 };
 
 // A standard XModem receiver on the device, behind the device's preamble
@@ -193,56 +194,54 @@ struct TDeviceSender {
     }
 };
 
-TXModemFlags UploadFlags()
-{
-    TXModemFlags f;
-    f.Pending = true;
-    f.ReceiveSeen = true;
-    return f;
-}
-
-TXModemFlags DownloadFlags()
-{
-    TXModemFlags f;
-    f.Pending = true;
-    f.SendSeen = true;
-    return f;
-}
-
 std::string Failed(std::string_view Direction, std::string_view Why)
 {
     return MessageText({"XModem " + std::string(Direction) + " failed:", Why});
 }
 
-class XModemTest : public ::testing::Test {
-protected:
-    TFakeClock Clock;
-    TFakeDevice Dev{Clock};
-    TFakeHost Host;
+// Text as the upload sends it: read as lines, normalised, padded to blocks.
+std::string Prepared(std::string Text)
+{
+    Text = TextAsLines(Text);
+    PrepareSendText(Text, false, true);
+    return Text;
+}
 
-    void Run(TXModemFlags& Flags)
+// One transfer's world: a fake clock, the scripted device behind the link
+// and the window's side. The fixture is one; each case of a table makes its
+// own.
+struct TXModemRig {
+    explicit TXModemRig(int32_t Baud = 115200) : Dev(Clock, Baud) {}
+
+    TFakeClock Clock;
+    TFakeDevice Dev;
+    TFakeHost Host;
+    // The window's flags, which the run reads and clears.
+    TXModemFlags Flags;
+
+    // The transfer timer's tick.
+    void Transfer() { TXModem(Dev, Host, Clock).Run(Flags); }
+    // The device announced that it receives, and the file chosen holds Text.
+    void Upload(std::string Text)
     {
-        TXModem x(Dev, Host.Host(), Clock);
-        x.Run(Flags);
+        Host.Files[Host.UploadPath] = std::move(Text);
+        Upload();
     }
-    void Upload(std::string FileText)
+    // The same, with the files the host holds.
+    void Upload()
     {
-        Host.Files[Host.UploadPath] = std::move(FileText);
-        TXModemFlags f = UploadFlags();
-        Run(f);
+        Flags.Pending = Flags.ReceiveSeen = true;
+        Transfer();
     }
+    // The device announced that it sends.
     void Download()
     {
-        TXModemFlags f = DownloadFlags();
-        Run(f);
-    }
-    static std::string Prepared(std::string Text)
-    {
-        Text = TextAsLines(Text);
-        PrepareSendText(Text, false, true);
-        return Text;
+        Flags.Pending = Flags.SendSeen = true;
+        Transfer();
     }
 };
+
+class XModemTest : public ::testing::Test, protected TXModemRig {};
 
 // --- upload
 
@@ -324,25 +323,21 @@ TEST_F(XModemTest, UploadTimeOuts)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TFakeClock clock;
-        TFakeDevice dev(clock);
-        TFakeHost host;
-        host.Files[host.UploadPath] = "PRINT 1\n";
-        TDeviceReceiver device(dev);
+        TXModemRig r;
+        TDeviceReceiver device(r.Dev);
         c.Setup(device);
-        TXModemFlags f = UploadFlags();
-        const TTick start = clock.T;
-        TXModem(dev, host.Host(), clock).Run(f);
-        const int64_t took = static_cast<int64_t>(clock.T - start);
+        const TTick start = r.Clock.T;
+        r.Upload("PRINT 1\n");
+        const int64_t took = static_cast<int64_t>(r.Clock.T - start);
         EXPECT_GE(took, c.MinMs);
         EXPECT_LT(took, c.MinMs + 3000);
-        EXPECT_FALSE(f.ReceiveSeen);
+        EXPECT_FALSE(r.Flags.ReceiveSeen);
         if (!c.SentAfterCan.empty()) {
-            EXPECT_EQ(Visible(dev.Sent), Visible(kCan + c.SentAfterCan));
+            EXPECT_EQ(Visible(r.Dev.Sent), Visible(kCan + c.SentAfterCan));
         }
-        EXPECT_TRUE(dev.Sent.ends_with(c.Message ? kCanCan : kCan)) << Visible(dev.Sent);
-        EXPECT_EQ(host.Messages.size(), c.Message ? 1u : 0u);
-        EXPECT_EQ(host.UploadDialogs, c.SentAfterCan.empty() && !c.Message ? 0 : 1);
+        EXPECT_TRUE(r.Dev.Sent.ends_with(c.Message ? kCanCan : kCan)) << Visible(r.Dev.Sent);
+        EXPECT_EQ(r.Host.Messages.size(), c.Message ? 1u : 0u);
+        EXPECT_EQ(r.Host.UploadDialogs, c.SentAfterCan.empty() && !c.Message ? 0 : 1);
     }
 }
 
@@ -363,25 +358,23 @@ TEST_F(XModemTest, UploadGivesUpAfterTenRefusals)
 TEST_F(XModemTest, UploadCancelledWhileWaitingForAnAnswer)
 {
     TDeviceReceiver device(Dev);
-    TXModemFlags f = UploadFlags();
-    f.Cancel = true;  // a cancel before the tick does not count
+    Flags.Cancel = true;  // a cancel before the tick does not count
     // Ctrl+C arrives while the second block waits for its answer.
     Dev.OnWait = [&] {
         if (device.Numbers.size() == 2)
-            f.Cancel = true;
+            Flags.Cancel = true;
     };
     device.Answer = [](int Try, uint8_t) {
         return Try == 1 ? std::optional<std::string>("") : std::nullopt;
     };
-    Host.Files[Host.UploadPath] = std::string(1000, 'y');
-    Run(f);
+    Upload(std::string(1000, 'y'));
 
     EXPECT_EQ(device.Numbers, (std::vector<int>{1, 2}));
     EXPECT_TRUE(Dev.Sent.ends_with(kCanCan));
     EXPECT_EQ(device.Eots, 0);
     EXPECT_TRUE(Host.Messages.empty());
     EXPECT_TRUE(Host.Shown.ends_with("  wait...\r"));
-    EXPECT_FALSE(f.ReceiveSeen);
+    EXPECT_FALSE(Flags.ReceiveSeen);
 }
 
 TEST_F(XModemTest, UploadEndsWhenTheDeviceCancels)
@@ -426,19 +419,16 @@ TEST_F(XModemTest, UploadThatSendsNoBlock)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TFakeClock clock;
-        TFakeDevice dev(clock);
-        TFakeHost host;
-        host.UploadChosen = c.Chosen;
+        TXModemRig r;
+        r.Host.UploadChosen = c.Chosen;
         if (c.Readable)
-            host.Files[host.UploadPath] = c.Text;
-        TDeviceReceiver device(dev);
-        TXModemFlags f = UploadFlags();
-        TXModem(dev, host.Host(), clock).Run(f);
-        EXPECT_EQ(Visible(dev.Sent), Visible(kCan));
-        EXPECT_EQ(host.Messages, c.Messages);
-        EXPECT_EQ(host.Shown, "");
-        EXPECT_FALSE(f.ReceiveSeen);
+            r.Host.Files[r.Host.UploadPath] = c.Text;
+        TDeviceReceiver device(r.Dev);
+        r.Upload();
+        EXPECT_EQ(Visible(r.Dev.Sent), Visible(kCan));
+        EXPECT_EQ(r.Host.Messages, c.Messages);
+        EXPECT_EQ(r.Host.Shown, "");
+        EXPECT_FALSE(r.Flags.ReceiveSeen);
     }
 }
 
@@ -460,16 +450,13 @@ TEST_F(XModemTest, DownloadSavesTheDataWithoutPadding)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TFakeClock clock;
-        TFakeDevice dev(clock);
-        TFakeHost host;
-        TDeviceSender device(dev, c.Data, c.Pad);
-        TXModemFlags f = DownloadFlags();
-        TXModem(dev, host.Host(), clock).Run(f);
+        TXModemRig r;
+        TDeviceSender device(r.Dev, c.Data, c.Pad);
+        r.Download();
         EXPECT_TRUE(device.Done);
-        EXPECT_EQ(Visible(host.Files[host.SavePath]), Visible(c.Saved));
-        EXPECT_TRUE(host.Messages.empty());
-        EXPECT_FALSE(f.SendSeen);
+        EXPECT_EQ(Visible(r.Host.Files[r.Host.SavePath]), Visible(c.Saved));
+        EXPECT_TRUE(r.Host.Messages.empty());
+        EXPECT_FALSE(r.Flags.SendSeen);
     }
 }
 
@@ -567,17 +554,14 @@ TEST_F(XModemTest, DownloadRecoversFromDamagedBlocks)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TFakeClock clock;
-        TFakeDevice dev(clock);
-        TFakeHost host;
-        TDeviceSender device(dev, data);
+        TXModemRig r;
+        TDeviceSender device(r.Dev, data);
         c.Setup(device);
-        TXModemFlags f = DownloadFlags();
-        TXModem(dev, host.Host(), clock).Run(f);
+        r.Download();
         EXPECT_TRUE(device.Done);
-        EXPECT_EQ(Visible(dev.Sent), Visible(c.Wire));
-        EXPECT_TRUE(host.Files[host.SavePath] == data);
-        EXPECT_TRUE(host.Messages.empty());
+        EXPECT_EQ(Visible(r.Dev.Sent), Visible(c.Wire));
+        EXPECT_TRUE(r.Host.Files[r.Host.SavePath] == data);
+        EXPECT_TRUE(r.Host.Messages.empty());
     }
 }
 
@@ -627,33 +611,29 @@ TEST_F(XModemTest, DownloadFailures)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TFakeClock clock;
-        TFakeDevice dev(clock);
-        TFakeHost host;
-        TDeviceSender device(dev, data);
+        TXModemRig r;
+        TDeviceSender device(r.Dev, data);
         c.Setup(device);
-        TXModemFlags f = DownloadFlags();
-        TXModem(dev, host.Host(), clock).Run(f);
+        r.Download();
         EXPECT_FALSE(device.Done);
         EXPECT_EQ(device.GotCanCan, c.TellDevice);
-        EXPECT_EQ(host.SaveDialogs, 0);
-        EXPECT_TRUE(host.Files.empty());
-        ASSERT_EQ(host.Messages.size(), 1u);
-        EXPECT_EQ(host.Messages[0], Failed("download", c.Why));
-        EXPECT_TRUE(host.Shown.ends_with("                \r"));
-        EXPECT_FALSE(f.SendSeen);
+        EXPECT_EQ(r.Host.SaveDialogs, 0);
+        EXPECT_TRUE(r.Host.Files.empty());
+        ASSERT_EQ(r.Host.Messages.size(), 1u);
+        EXPECT_EQ(r.Host.Messages[0], Failed("download", c.Why));
+        EXPECT_TRUE(r.Host.Shown.ends_with("                \r"));
+        EXPECT_FALSE(r.Flags.SendSeen);
     }
 }
 
 TEST_F(XModemTest, DownloadCancelledSavesNothing)
 {
     TDeviceSender device(Dev, std::string(1000, 'c'));
-    TXModemFlags f = DownloadFlags();
     Dev.OnWait = [&] {
         if (device.Next == 2)
-            f.Cancel = true;
+            Flags.Cancel = true;
     };
-    Run(f);
+    Download();
 
     EXPECT_TRUE(device.GotCanCan);
     EXPECT_EQ(Visible(Dev.Sent), Visible("\x15\x06\x06" + kCanCan));
@@ -692,32 +672,29 @@ TEST_F(XModemTest, AbortedDownloadDrainsTheLine)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TFakeClock clock;
-        TFakeDevice dev(clock);
-        TFakeHost host;
-        TDeviceSender device(dev, std::string(1000, 'd'));
+        TXModemRig r;
+        TDeviceSender device(r.Dev, std::string(1000, 'd'));
         device.Line = c.Line;
         TTick canAt = 0;
-        dev.OnSend = [&, inner = dev.OnSend](std::string_view B) {
+        r.Dev.OnSend = [&, inner = r.Dev.OnSend](std::string_view B) {
             if (B == kCanCan)
-                canAt = clock.T;
+                canAt = r.Clock.T;
             inner(B);
         };
-        TXModemFlags f = DownloadFlags();
-        dev.OnWait = [&] {
+        r.Dev.OnWait = [&] {
             if (device.Next == c.CancelAt)
-                f.Cancel = true;
+                r.Flags.Cancel = true;
         };
-        TXModem(dev, host.Host(), clock).Run(f);
+        r.Download();
 
         ASSERT_TRUE(device.GotCanCan);
-        EXPECT_TRUE(dev.Sent.ends_with(kCanCan));
-        EXPECT_EQ(dev.Pending(), 0u) << "bytes of the aborted transfer left for the screen";
+        EXPECT_TRUE(r.Dev.Sent.ends_with(kCanCan));
+        EXPECT_EQ(r.Dev.Pending(), 0u) << "bytes of the aborted transfer left for the screen";
         // The rest of a block takes about 100 ms at this speed, then a quiet second.
-        EXPECT_GE(clock.T - canAt, 1000u);
-        EXPECT_LE(clock.T - canAt, 1000u + 200);
-        EXPECT_TRUE(host.Files.empty());
-        EXPECT_FALSE(f.SendSeen);
+        EXPECT_GE(r.Clock.T - canAt, 1000u);
+        EXPECT_LE(r.Clock.T - canAt, 1000u + 200);
+        EXPECT_TRUE(r.Host.Files.empty());
+        EXPECT_FALSE(r.Flags.SendSeen);
     }
 }
 
@@ -759,14 +736,11 @@ TEST_F(XModemTest, DownloadNotSaved)
         EXPECT_TRUE(Host.Messages.empty());
     }
     {
-        TFakeClock clock;
-        TFakeDevice dev(clock);
-        TFakeHost host;
-        host.WriteFails = true;
-        TDeviceSender device(dev, "10 END\r\n");
-        TXModemFlags f = DownloadFlags();
-        TXModem(dev, host.Host(), clock).Run(f);
-        EXPECT_EQ(host.Messages, std::vector<std::string>{MessageText({"Exception writing to file saved.bas"})});
+        TXModemRig r;
+        r.Host.WriteFails = true;
+        TDeviceSender device(r.Dev, "10 END\r\n");
+        r.Download();
+        EXPECT_EQ(r.Host.Messages, std::vector<std::string>{MessageText({"Exception writing to file saved.bas"})});
     }
 }
 
@@ -800,11 +774,10 @@ TEST_F(XModemTest, BothAnnouncementsUploadFirst)
             receiver.OnSend(B);
     };
     Host.Files[Host.UploadPath] = "10 PRINT 1\n";
-    TXModemFlags f;
-    f.Pending = f.ReceiveSeen = f.SendSeen = f.Cancel = true;
+    Flags.Pending = Flags.ReceiveSeen = Flags.SendSeen = Flags.Cancel = true;
     bool runningSeen = false;
-    Dev.OnWait = [&] { runningSeen = runningSeen || f.Running; };
-    Run(f);
+    Dev.OnWait = [&] { runningSeen = runningSeen || Flags.Running; };
+    Transfer();
 
     EXPECT_EQ(receiver.Data, Prepared("10 PRINT 1\n"));
     EXPECT_EQ(receiver.Eots, 1);
@@ -812,7 +785,7 @@ TEST_F(XModemTest, BothAnnouncementsUploadFirst)
     EXPECT_EQ(Host.Files[Host.SavePath], "20 PRINT 2\r\n");
     EXPECT_LT(Host.Shown.find("wait..."), Host.Shown.find("                \r"));
     EXPECT_TRUE(runningSeen);
-    EXPECT_FALSE(f.Pending || f.ReceiveSeen || f.SendSeen || f.Cancel || f.Running);
+    EXPECT_FALSE(Flags.Pending || Flags.ReceiveSeen || Flags.SendSeen || Flags.Cancel || Flags.Running);
 }
 
 // Slow lines: every wait allows the line time of what was just sent, and the
@@ -822,27 +795,20 @@ TEST_F(XModemTest, SlowLines)
     for (int32_t baud : {300, 110}) {
         SCOPED_TRACE(baud);
         {
-            TFakeClock clock;
-            TFakeDevice dev(clock, baud);
-            TFakeHost host;
-            host.Files[host.UploadPath] = std::string(300, 's');
-            TDeviceReceiver device(dev);
-            TXModemFlags f = UploadFlags();
-            TXModem(dev, host.Host(), clock).Run(f);
+            TXModemRig r(baud);
+            TDeviceReceiver device(r.Dev);
+            r.Upload(std::string(300, 's'));
             EXPECT_EQ(device.Numbers, (std::vector<int>{1, 2, 3}));
             EXPECT_EQ(device.Eots, 1);
-            EXPECT_TRUE(host.Messages.empty());
+            EXPECT_TRUE(r.Host.Messages.empty());
         }
         {
-            TFakeClock clock;
-            TFakeDevice dev(clock, baud);
-            TFakeHost host;
-            TDeviceSender device(dev, std::string(300, 's') + "\r\n");
-            TXModemFlags f = DownloadFlags();
-            TXModem(dev, host.Host(), clock).Run(f);
+            TXModemRig r(baud);
+            TDeviceSender device(r.Dev, std::string(300, 's') + "\r\n");
+            r.Download();
             EXPECT_TRUE(device.Done);
-            EXPECT_EQ(Visible(dev.Sent), Visible("\x15\x06\x06\x06\x06"));
-            EXPECT_EQ(host.Files[host.SavePath], std::string(300, 's') + "\r\n");
+            EXPECT_EQ(Visible(r.Dev.Sent), Visible("\x15\x06\x06\x06\x06"));
+            EXPECT_EQ(r.Host.Files[r.Host.SavePath], std::string(300, 's') + "\r\n");
         }
     }
 }
