@@ -47,20 +47,18 @@ bool StartPasteFile(TPasteState& State, const std::string& Path)
     return StartPaste(State, TextAsLines(raw));
 }
 
-TPasteLink PasteLinkOf(TSerialLink& Link, TTick& LastEscTick)
-{
-    return TPasteLink{
-        [&Link](const TShortBytes& S) { return Link.TxQueueStr(S); },
-        [&Link] { return Link.ConnState.load(std::memory_order_acquire); },
-        [&Link] { return Link.ConnBaud; },
-        Link.PasteLines,
-        Link.LastRxTick,
-        LastEscTick,
-    };
-}
+bool TSerialPasteLink::TxQueueStr(const TShortBytes& S) { return Link.TxQueueStr(S); }
 
-TPasteFeeder::TPasteFeeder(TPasteState& State, TPasteLink Link, const TClock& Clock)
-    : State(State), Link(std::move(Link)), Clock(Clock)
+int32_t TSerialPasteLink::ConnState() const { return Link.ConnState.load(std::memory_order_acquire); }
+
+int32_t TSerialPasteLink::ConnBaud() const { return Link.ConnBaud; }
+
+std::atomic<int32_t>& TSerialPasteLink::PasteLines() { return Link.PasteLines; }
+
+TTick TSerialPasteLink::LastRxTick() const { return Link.LastRxTick.load(); }
+
+TPasteFeeder::TPasteFeeder(TPasteState& State, TPasteLink& Link, const TClock& Clock)
+    : State(State), Link(Link), Clock(Clock)
 {
 }
 
@@ -74,9 +72,9 @@ int32_t TPasteFeeder::Tick(int32_t Interval)
         Interval = kPasteInterval;
         PasteStartTick = Clock.Now();
         PasteLastSendTick = PasteStartTick;
-        Link.LastEscTick = PasteStartTick;
+        Link.LastEscTick() = PasteStartTick;
         PasteAfterCR = false;
-        Link.PasteLines.store(0);
+        Link.PasteLines().store(0);
     }
     const int32_t conn = Link.ConnState();
     if ((State.Pos != 0 && conn == kConnClosed) || State.Pos > State.Len ||
@@ -85,7 +83,7 @@ int32_t TPasteFeeder::Tick(int32_t Interval)
     if (State.Pos == 0 || conn != kConnOpen)
         return Interval;
 
-    if (Clock.ElapsedMs(Link.LastEscTick) <= kEscHoldMs)
+    if (Clock.ElapsedMs(Link.LastEscTick()) <= kEscHoldMs)
         CharacterMode();
     else
         LineMode();
@@ -95,7 +93,7 @@ int32_t TPasteFeeder::Tick(int32_t Interval)
 void TPasteFeeder::CharacterMode()
 {
     if (PasteAfterCR && (Clock.ElapsedMs(PasteCRTick) < kAfterCRMs ||
-                         Clock.ElapsedMs(Link.LastRxTick.load()) < kAfterCRMs))
+                         Clock.ElapsedMs(Link.LastRxTick()) < kAfterCRMs))
         return;
     const uint8_t ch = static_cast<uint8_t>(State.Buf[State.Pos - 1]);
     PasteAfterCR = (ch == CR);
@@ -110,9 +108,9 @@ void TPasteFeeder::CharacterMode()
 
 void TPasteFeeder::LineMode()
 {
-    if (Clock.ElapsedMs(Link.LastRxTick.load()) > kQuietMs)
-        Link.PasteLines.store(0);
-    if (Link.PasteLines.load() >= 1)
+    if (Clock.ElapsedMs(Link.LastRxTick()) > kQuietMs)
+        Link.PasteLines().store(0);
+    if (Link.PasteLines().load() >= 1)
         return;
     const int32_t limit = Link.ConnBaud() >= kFastBaud ? kFastBurst : kBurst;
     TShortBytes burst;
@@ -121,7 +119,7 @@ void TPasteFeeder::LineMode()
     do {
         ch = static_cast<uint8_t>(State.Buf[i - 1]);
         if (ch == CR)
-            Link.PasteLines.fetch_add(1);
+            Link.PasteLines().fetch_add(1);
         burst.Append(ch);
         ++i;
     } while (i <= State.Len && ch >= 32 && burst.Length() < limit);

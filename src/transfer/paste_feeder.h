@@ -12,7 +12,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 class TSerialLink;
@@ -26,28 +25,50 @@ bool StartPaste(TPasteState& State, std::string Text);
 // or nothing starts.
 bool StartPasteFile(TPasteState& State, const std::string& Path);
 
-// What the feeder uses of the serial link.
-struct TPasteLink {
-    std::function<bool(const TShortBytes& S)> TxQueueStr;
-    std::function<int32_t()> ConnState;
-    std::function<int32_t()> ConnBaud;
+// What the feeder uses of the serial link and the terminal.
+class TPasteLink {
+public:
+    virtual ~TPasteLink() = default;
+    // Queues S for the device, all or none; false when the transmit ring
+    // does not admit it.
+    virtual bool TxQueueStr(const TShortBytes& S) = 0;
+    // The port state (kConnOpen: open).
+    virtual int32_t ConnState() const = 0;
+    // The open port's speed in bits per second.
+    virtual int32_t ConnBaud() const = 0;
     // CRs sent in line mode whose LF has not come back; the serial worker
     // lowers it for every LF received.
-    std::atomic<int32_t>& PasteLines;
-    const std::atomic<TTick>& LastRxTick;
+    virtual std::atomic<int32_t>& PasteLines() = 0;
+    // When the device last sent a byte.
+    virtual TTick LastRxTick() const = 0;
     // The terminal's: stamped by the VT interpreter for every executed
     // escape sequence; the feeder stamps it when a paste begins.
-    TTick& LastEscTick;
+    virtual TTick& LastEscTick() = 0;
 };
 
-TPasteLink PasteLinkOf(TSerialLink& Link, TTick& LastEscTick);
+// The feeder's link over the program's serial link and the terminal's
+// escape stamp.
+class TSerialPasteLink final : public TPasteLink {
+public:
+    TSerialPasteLink(TSerialLink& Link, TTick& EscTick) : Link(Link), EscTick(EscTick) {}
+    bool TxQueueStr(const TShortBytes& S) override;
+    int32_t ConnState() const override;
+    int32_t ConnBaud() const override;
+    std::atomic<int32_t>& PasteLines() override;
+    TTick LastRxTick() const override;
+    TTick& LastEscTick() override { return EscTick; }
+
+private:
+    TSerialLink& Link;
+    TTick& EscTick;
+};
 
 class TPasteFeeder {
 public:
     static constexpr int32_t kIdleInterval = 300;
     static constexpr int32_t kPasteInterval = 15;
 
-    TPasteFeeder(TPasteState& State, TPasteLink Link, const TClock& Clock = TClock::Real());
+    TPasteFeeder(TPasteState& State, TPasteLink& Link, const TClock& Clock = TClock::Real());
 
     // One tick of the transfer timer without a pending transfer. Interval is
     // the timer's interval; the result is the interval it should have.
@@ -63,6 +84,6 @@ private:
     void LineMode();
 
     TPasteState& State;
-    TPasteLink Link;
+    TPasteLink& Link;
     const TClock& Clock;
 };

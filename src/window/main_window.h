@@ -285,7 +285,8 @@ public:
     // --- transfers (transfer_tick.cpp, paste_commands.cpp)
     // The paced paste; its ticks also give the information box the last
     // paste's duration.
-    TPasteFeeder PasteFeeder{PasteState, PasteLinkOf(Link, Term.LastEscTick)};
+    TSerialPasteLink PasteLink{Link, Term.LastEscTick};
+    TPasteFeeder PasteFeeder{PasteState, PasteLink};
     // An XModem transfer runs inside Timer3Timer; the window must not go
     // away under it.
     bool XModemRunning = false;

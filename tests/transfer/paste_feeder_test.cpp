@@ -43,31 +43,35 @@ protected:
     std::vector<TSent> Sent;
     std::deque<TEcho> Echoes;
     int32_t Interval = TPasteFeeder::kIdleInterval;
-    TPasteFeeder Feeder{State, MakeLink(), Clock};
 
-    TPasteLink MakeLink()
+    // The feeder's view of the device above and of the terminal's stamp.
+    struct TLink final : TPasteLink {
+        explicit TLink(PasteTest& Test) : Test(Test) {}
+        bool TxQueueStr(const TShortBytes& S) override { return Test.Offer(S); }
+        int32_t ConnState() const override { return Test.Conn; }
+        int32_t ConnBaud() const override { return Test.Baud; }
+        std::atomic<int32_t>& PasteLines() override { return Test.PasteLines; }
+        TTick LastRxTick() const override { return Test.LastRxTick.load(); }
+        TTick& LastEscTick() override { return Test.LastEscTick; }
+        PasteTest& Test;
+    } Link{*this};
+    TPasteFeeder Feeder{State, Link, Clock};
+
+    // The device takes the string unless it is to refuse it, and echoes it.
+    bool Offer(const TShortBytes& S)
     {
-        return TPasteLink{
-            [this](const TShortBytes& S) {
-                Offered.push_back(S.Str());
-                if (Refuse > 0) {
-                    --Refuse;
-                    return false;
-                }
-                Sent.push_back({Clock.T, S.Str(), 0});
-                int lfs = 0;
-                for (uint8_t c : S)
-                    lfs += (c == '\r' && EchoLF);
-                if (Echo)
-                    Echoes.push_back({Clock.T + EchoMs, lfs});
-                return true;
-            },
-            [this] { return Conn; },
-            [this] { return Baud; },
-            PasteLines,
-            LastRxTick,
-            LastEscTick,
-        };
+        Offered.push_back(S.Str());
+        if (Refuse > 0) {
+            --Refuse;
+            return false;
+        }
+        Sent.push_back({Clock.T, S.Str(), 0});
+        int lfs = 0;
+        for (uint8_t c : S)
+            lfs += (c == '\r' && EchoLF);
+        if (Echo)
+            Echoes.push_back({Clock.T + EchoMs, lfs});
+        return true;
     }
 
     // One tick of the transfer timer, then the time to the next one.
