@@ -300,6 +300,11 @@ bool TForm3::ControlHeld() const
     return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
 }
 
+bool TForm3::ProgramEnding() const
+{
+    return Env.ProgramEnding && Env.ProgramEnding();
+}
+
 void TForm3::Button2Click()
 {
     // A second OK or Enter while the wait runs must not start another one.
@@ -316,11 +321,14 @@ void TForm3::Button2Click()
     Dialog.Baud = baud;
     if (ControlHeld())
         WaitForReplug();
-    done(QDialog::Accepted);
+    // A wait cut short by the program's end connects nothing.
+    done(ProgramEnding() ? QDialog::Rejected : QDialog::Accepted);
 }
 
 // Ctrl held on OK: wait for the device file to vanish and come back (a
-// board that re-enumerates its USB port on reset), at most about 10 s.
+// board that re-enumerates its USB port on reset), at most about 10 s, or
+// until the program is ending: a quit signal handled by one of the turns
+// must not wait out the rest.
 void TForm3::WaitForReplug()
 {
     WaitRunning = true;
@@ -336,12 +344,13 @@ void TForm3::WaitForReplug()
         clock.SleepMs(kReplugTurnMs);
     };
     SetTextColor(Label3, kWaitGoneColor);
-    while (PathExists(Dialog.Port) && clock.Now() < deadline)
+    while (!ProgramEnding() && PathExists(Dialog.Port) && clock.Now() < deadline)
         turn();
     SetTextColor(Label3, kWaitBackColor);
-    while (!PathExists(Dialog.Port) && clock.Now() < deadline)
+    while (!ProgramEnding() && !PathExists(Dialog.Port) && clock.Now() < deadline)
         turn();
-    clock.SleepMs(kAfterReplugMs);
+    if (!ProgramEnding())
+        clock.SleepMs(kAfterReplugMs);
     WaitRunning = false;
 }
 
@@ -352,8 +361,9 @@ void TForm3::Button1Click()
 
 void TForm3::reject()
 {
-    // The wait always ends with OK; closing the window meanwhile is ignored.
-    if (WaitRunning)
+    // The wait always ends with OK; closing the window meanwhile is ignored,
+    // unless the program is ending and closes every window.
+    if (WaitRunning && !ProgramEnding())
         return;
     QDialog::reject();
 }

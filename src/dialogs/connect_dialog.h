@@ -26,6 +26,9 @@ struct TConnectDialogEnv {
     const TClock* Clock = &TClock::Real();
     std::function<bool(const std::string& Path)> FileExists; // empty: stat() with links followed
     std::function<bool()> CtrlHeld;                          // empty: the keyboard's state now
+    // True once the program is shutting down (a quit signal): the Ctrl wait
+    // ends at once and the dialog closes when asked. Empty: never.
+    std::function<bool()> ProgramEnding;
 };
 
 class TForm3 : public QDialog {
@@ -82,6 +85,7 @@ private:
     void FillPortBox();
     bool PathExists(const std::string& Path) const;
     bool ControlHeld() const;
+    bool ProgramEnding() const;
     void WaitForReplug();
 
     TPortSettings& Dialog;

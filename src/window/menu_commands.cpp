@@ -171,7 +171,9 @@ void TForm1::MenuItem1AClick(QObject* Sender)
         return;
     }
     if (step == TConnectStep::ShowDialog) {
-        TForm3 dialog(DialogSettings, ConnectDialogEnv);
+        TConnectDialogEnv env = ConnectDialogEnv;
+        env.ProgramEnding = [this] { return Destroyed; };
+        TForm3 dialog(DialogSettings, std::move(env));
         TDialogOpenGuard open(DialogOpen);
         // The program may have shut down while the dialog was up.
         if (dialog.exec() != QDialog::Accepted || Destroyed)

@@ -34,6 +34,7 @@ protected:
         env.Clock = &Clock;
         env.CtrlHeld = [this] { return Ctrl; };
         env.FileExists = [this](const std::string& Path) { return Exists ? Exists(Path) : false; };
+        env.ProgramEnding = [this] { return Ending; };
         Dialog = std::make_unique<TForm3>(Settings, env);
         return *Dialog;
     }
@@ -45,6 +46,7 @@ protected:
     TFakeTtyTree Tree;
     TFakeClock Clock;
     bool Ctrl = false;
+    bool Ending = false;
     std::function<bool(const std::string&)> Exists;
     TPortSettings Settings;
     std::unique_ptr<TForm3> Dialog;
@@ -344,6 +346,30 @@ TEST_F(ConnectWait, SecondOkAndCloseDuringTheWaitAreIgnored)
     dlg.Button2Click();
     EXPECT_EQ(maxDepth, 1);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_FALSE(dlg.Waiting());
+}
+
+// The program ending (a quit signal handled in one of the wait's turns
+// closes every window) ends the wait at once, without its closing pause:
+// the dialog closes when asked and connects nothing.
+TEST_F(ConnectWait, TheProgramsEndCutsTheWaitShort)
+{
+    const TTick start = Clock.T;
+    Exists = [&](const std::string&) {
+        if (Clock.T >= start + 30 && !Ending) {
+            Ending = true;
+            Dialog->reject();
+            EXPECT_FALSE(Dialog->isVisible()) << "the close was refused";
+        }
+        return true; // the device stays
+    };
+    Ctrl = true;
+    TForm3& dlg = Open();
+    dlg.show();
+    dlg.Button2Click();
+    EXPECT_TRUE(Ending);
+    EXPECT_LT(Clock.T, start + 100) << "the wait ran on";
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_FALSE(dlg.Waiting());
 }
 

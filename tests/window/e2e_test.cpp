@@ -26,6 +26,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -102,6 +103,24 @@ protected:
         const std::string out = X("xprop -id " + std::to_string(Window) + " _NET_WM_ICON_NAME WM_ICON_NAME");
         return out.find("_NET_WM_ICON_NAME(UTF8_STRING) = \"" + Text + "\"\n") != std::string::npos &&
                out.find("WM_ICON_NAME(STRING) = \"" + Text + "\"\n") != std::string::npos;
+    }
+
+    // The first of the program's visible windows titled Title, or "".
+    // (xdotool's conditions hold together only with --all; alone, the
+    // program's id would find the main window whatever the title.)
+    std::string ProgramWindow(const std::string& Title)
+    {
+        std::string pattern = "^";
+        for (char c : Title) {
+            if (std::string_view(".[]()*+?^$|\\").find(c) != std::string_view::npos)
+                pattern += '\\';
+            pattern += c;
+        }
+        std::string id;
+        std::istringstream(X("xdotool search --all --onlyvisible --pid " + std::to_string(Program.Pid) + " --name '" +
+                             pattern + "$'")) >>
+            id;
+        return id;
     }
 
     unsigned long Window = 0;
@@ -281,23 +300,57 @@ TEST_F(EndToEnd, QuitSignalsShutDownAsTheCloseButtonDoes)
 }
 
 // A quit signal while a dialog made without a parent is up: the program
-// still ends, with its configuration written.
+// still ends, with its configuration written; also while the connect
+// dialog waits, after Ctrl+OK, for the device to go and come back, and
+// then without waiting out the wait's ten seconds.
 TEST_F(EndToEnd, QuitSignalEndsTheProgramWhateverDialogIsOpen)
 {
+    // Well under the wait's ten seconds, and ample for the shut-down with
+    // its half-second fade-out.
+    constexpr int64_t kCutShortMs = 5000;
     const fs::path cfg = ConfigPath();
     struct Case {
+        const char* Name;
         const char* Title;
         std::function<void()> Open;
+        std::function<void(const std::string& Dialog)> Then; // or none
+        int64_t EndWithinMs;
+    };
+    // "edit" ticked, the device's path typed into the port box, and OK
+    // given by Return in the baud box with Ctrl held: the wait begins, and
+    // the device stays.
+    const auto ctrlOk = [&](const std::string& Dialog) {
+        X("xdotool windowfocus --sync " + Dialog);
+        X("xdotool mousemove --window " + Dialog + " 24 89 click 1");
+        X("xdotool mousemove --window " + Dialog + " 100 48 click 1");
+        Key("ctrl+a");
+        X("xdotool type --delay 20 '" + Device.SlavePath + "'");
+        Key("Tab");
+        // (Ctrl is held until the wait shows: the dialog asks for its state
+        // when it handles Return.)
+        X("xdotool keydown ctrl key Return");
+        // The countdown in dark red: the wait for the device to go runs.
+        const bool waiting = PollUntil([&] {
+            const QImage shot = Screenshot();
+            return AnyPixel(shot, shot.rect(), [](QRgb P) { return IsRgb(P, 0x800000); });
+        });
+        X("xdotool keyup ctrl");
+        ASSERT_TRUE(waiting) << "no wait";
     };
     // The menu opened with Alt+M, offline: CONNECT, LOG to file, select/copy
     // text, paste, screen font, font colour, dimmable text, palette editor.
     const Case cases[] = {
-        {"Connect . . .", [&] { Chord("ctrl", "space"); }},
-        {"Save File As", [&] { Chord("alt", "m"); Key("Down Down Return"); }},
-        {"Palette Editor", [&] { Chord("alt", "m"); Key("Down Down Down Down Down Down Down Down Return"); }},
+        {"connect", "Connect . . .", [&] { Chord("ctrl", "space"); }, {}, kWaitMs},
+        {"connect, Ctrl wait", "Connect . . .", [&] { Chord("ctrl", "space"); }, ctrlOk, kCutShortMs},
+        {"log", "Save File As", [&] { Chord("alt", "m"); Key("Down Down Return"); }, {}, kWaitMs},
+        {"palette",
+         "Palette Editor",
+         [&] { Chord("alt", "m"); Key("Down Down Down Down Down Down Down Down Return"); },
+         {},
+         kWaitMs},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Title);
+        SCOPED_TRACE(c.Name);
         TConfig config;
         config.BellVolume = 37; // no port remembered: Ctrl+Space shows the dialog
         ASSERT_NO_FATAL_FAILURE(WriteConfig(config));
@@ -305,21 +358,23 @@ TEST_F(EndToEnd, QuitSignalEndsTheProgramWhateverDialogIsOpen)
         X("xdotool windowfocus --sync " + std::to_string(Window));
         ASSERT_TRUE(PollUntil([&] { return WindowName().find("Kolvane") != std::string::npos; }));
         c.Open();
-        ASSERT_TRUE(PollUntil([&] {
-            return !Trimmed(X("xdotool search --onlyvisible --pid " + std::to_string(Program.Pid) + " --name '^" +
-                              c.Title + "$'"))
-                        .empty();
-        })) << "the dialog did not open";
+        std::string dialog;
+        ASSERT_TRUE(PollUntil([&] { return !(dialog = ProgramWindow(c.Title)).empty(); }))
+            << "the dialog did not open";
+        if (c.Then) {
+            ASSERT_NO_FATAL_FAILURE(c.Then(dialog));
+        }
 
         fs::remove(cfg);
         ASSERT_EQ(kill(Program.Pid, SIGTERM), 0);
-        const std::optional<int> status = Program.WaitExit(kWaitMs);
+        const std::optional<int> status = Program.WaitExit(c.EndWithinMs);
         ASSERT_TRUE(status.has_value()) << "the program did not end";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
         ExpectNoSanitizerReport();
         TConfig written;
         EXPECT_TRUE(LoadConfig(cfg.string(), written)) << "no configuration file";
         EXPECT_EQ(written.BellVolume, 37);
+        EXPECT_EQ(written.LastPort, "") << "connected on the way out";
     }
 }
 

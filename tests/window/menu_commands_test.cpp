@@ -2,10 +2,12 @@
 #include "dialogs/palette_editor.h"
 #include "window/form_rig.h"
 #include "window/modal_driver.h"
+#include "window/quit_signals.h"
 #include "window/terminal_area.h"
 
 #include "dialogs/fake_tty_tree.h"
 #include "serial/pty_device.h"
+#include "support/fake_clock.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -33,6 +35,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -302,6 +305,43 @@ TEST_F(ConnectCommand, QuickReconnectComesBackOnceAPortOpened)
     TModalDriver none({});
     F.MenuItem1AClick(nullptr);
     EXPECT_EQ(F.Link.ConnState.load(), kConnOpen);
+}
+
+// A quit signal during the connect dialog's Ctrl wait ends the program at
+// once: the wait does not run out its ten seconds (on a clock that moves
+// only as the wait sleeps), nothing is connected, and the settings are
+// written as on any quit signal.
+TEST_F(ConnectCommand, AQuitSignalEndsTheCtrlWaitAtOnce)
+{
+    TFakeClock clock;
+    const TTick start = clock.T;
+    bool raised = false;
+    F.ConnectDialogEnv.Clock = &clock;
+    F.ConnectDialogEnv.CtrlHeld = [] { return true; };
+    F.ConnectDialogEnv.FileExists = [&](const std::string&) {
+        if (!raised) {
+            raised = true;
+            std::raise(SIGTERM);
+        }
+        return true; // the device stays
+    };
+    TQuitSignals quitSignals([this] { F.EndOnSignal(); });
+    F.Link.LastPort = Tree.DevPath("ttyUSB1");
+    F.Link.LastBaud = 115200;
+    F.BellVolume = 37;
+    std::filesystem::remove(Rig.ConfigPath);
+    {
+        TModalDriver driver({[](QWidget* W) { qobject_cast<TForm3*>(W)->Button2->click(); }});
+        F.MenuItem1AClick(F.MenuItem1A);
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_LT(clock.T, start + 1000) << "the wait ran on";
+    EXPECT_EQ(F.Link.ConnState.load(), kConnClosed);
+    EXPECT_FALSE(F.DialogOpen);
+    TConfig saved;
+    ASSERT_TRUE(LoadConfig(Rig.ConfigPath, saved));
+    EXPECT_EQ(saved.LastPort, Tree.DevPath("ttyUSB1"));
+    EXPECT_EQ(saved.BellVolume, 37);
 }
 
 // --- log file
