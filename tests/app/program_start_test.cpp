@@ -2,6 +2,7 @@
 // display, and with its options: it ends with a clear word and a status,
 // never with a core dump.
 
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,12 +29,6 @@ struct TRun {
     std::string Out, Err;
 };
 
-std::string ReadFile(const std::string& Path)
-{
-    std::ifstream in(Path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Runs the program with no display in its environment, then Env
 // ("NAME=value ..."), and Args. The test's own QT_QPA_PLATFORM=offscreen
 // goes too, as does the session type Qt would pick its platform by. A
@@ -50,8 +43,8 @@ TRun RunProgram(const std::string& Env, const std::string& Args)
     const int status = std::system(command.c_str());
     TRun run;
     run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.Out = ReadFile(out);
-    run.Err = ReadFile(err);
+    run.Out = FileText(out);
+    run.Err = FileText(err);
     return run;
 }
 

@@ -1,12 +1,12 @@
 #include "bell/bell.h"
 
+#include "support/file_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 #include <unistd.h>
 
@@ -30,8 +30,8 @@ protected:
 
     std::vector<uint8_t> Captured() const
     {
-        std::ifstream in(Path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string bytes = FileText(Path);
+        return {bytes.begin(), bytes.end()};
     }
 
     fs::path Path;

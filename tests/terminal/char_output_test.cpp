@@ -1,13 +1,12 @@
 // Character output: the deferred wrap, the scroll region, the C0 controls,
 // insert mode, the bell count and the log file.
 
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 #include "support/terminal_rig.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -144,14 +143,6 @@ TEST(CharOutput, BellCountStopsAtSixteen)
         EXPECT_EQ(r.Term.BellCount.load(), want) << bells;
         EXPECT_EQ(r.Host.Bells, want) << "the bell worker is woken for every bell counted, and only then";
     }
-}
-
-std::string FileText(const std::string& Path)
-{
-    std::ifstream in(Path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 struct TLogRig : TTermRig {

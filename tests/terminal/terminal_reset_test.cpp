@@ -2,6 +2,7 @@
 // that only the full one asks the host to discard what is outside the
 // engine (the window's link: tests/window/terminal_link_test.cpp).
 
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 #include "support/terminal_rig.h"
 
@@ -106,11 +107,7 @@ TEST(TerminalReset, FullResetStopsLoggingLightResetDoesNot)
         EXPECT_EQ(r.Term.LogFile == nullptr, keep == 0);
         r.Put("C\r");
         r.Term.StopLogging();
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        char buf[16] = {};
-        const size_t n = std::fread(buf, 1, sizeof buf, f);
-        std::fclose(f);
-        EXPECT_EQ(std::string(buf, n), keep == 0 ? "AB" : "ABC\r");
+        EXPECT_EQ(FileText(path), keep == 0 ? "AB" : "ABC\r");
     }
 }
 

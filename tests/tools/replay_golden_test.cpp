@@ -6,6 +6,7 @@
 // To add a case, write the first two lines, run the tool on them and check
 // its output by hand before pasting it below them.
 
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,14 +44,6 @@ std::string Unescape(const std::string& Text)
     return out;
 }
 
-std::string ReadFile(const std::string& Path)
-{
-    std::ifstream in(Path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The tool's standard output for Input.
 std::string RunReplay(const std::string& Args, const std::string& Input)
 {
@@ -78,7 +70,7 @@ TEST(ReplayGolden, EveryCaseGivesItsReport)
     ASSERT_FALSE(cases.empty());
     for (const auto& path : cases) {
         SCOPED_TRACE(path.filename().string());
-        const std::string text = ReadFile(path.string());
+        const std::string text = FileText(path.string());
         const size_t argsEnd = text.find('\n');
         const size_t inputEnd = text.find('\n', argsEnd + 1);
         ASSERT_EQ(text.rfind("args:", 0), 0u);
@@ -119,7 +111,7 @@ TEST(ReplayGolden, PicturesAreWrittenAsPng)
     const std::string dir = folder.Path.string();
     RunReplay("--png " + dir, "\x10INK 0 255 0 1\rtext\x10LINE 0 0 50 50\r");
     for (const char* name : {"text.png", "gfx.png", "screen.png"}) {
-        const std::string data = ReadFile(dir + "/" + name);
+        const std::string data = FileText(dir + "/" + name);
         EXPECT_EQ(data.substr(0, 8), "\x89PNG\r\n\x1a\n") << name;
     }
 }

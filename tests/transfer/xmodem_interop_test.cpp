@@ -5,6 +5,7 @@
 #include "common/error_mailbox.h"
 #include "serial/serial_link.h"
 #include "serial/serial_worker.h"
+#include "support/file_text.h"
 #include "support/xmodem_bytes.h"
 #include "transfer/send_text.h"
 #include "transfer/xmodem.h"
@@ -97,12 +98,6 @@ bool OnPath(const char* Tool)
             return true;
     }
     return false;
-}
-
-std::string ReadFile(const std::string& Path)
-{
-    std::ifstream in(Path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void WriteFile(const std::string& Path, const std::string& Data)
@@ -229,7 +224,7 @@ protected:
                     return true;
             }
         }
-        ADD_FAILURE() << "no announcement; got \"" << seen << "\"\n" << ReadFile(Dir + "/device.log");
+        ADD_FAILURE() << "no announcement; got \"" << seen << "\"\n" << FileText(Dir + "/device.log");
         return false;
     }
 
@@ -269,12 +264,12 @@ protected:
         flags.Pending = flags.ReceiveSeen = true;
         TXModem(Tap, Host).Run(flags);
 
-        EXPECT_EQ(Device_.Wait(20000), 0) << ReadFile(Dir + "/device.log");
+        EXPECT_EQ(Device_.Wait(20000), 0) << FileText(Dir + "/device.log");
         EXPECT_TRUE(Messages.empty()) << Messages.front() << "\nlast exchanges: " << Tap.History;
         std::string expected = TextAsLines(text);
         PrepareSendText(expected, false, true);
         ASSERT_GT(expected.size(), 256u * 128);
-        const std::string received = ReadFile(Dir + "/received.bin");
+        const std::string received = FileText(Dir + "/received.bin");
         EXPECT_EQ(received.size(), expected.size());
         EXPECT_TRUE(received == expected) << "rx saved something else";
     }
@@ -291,9 +286,9 @@ protected:
         flags.Pending = flags.SendSeen = true;
         TXModem(Tap, Host).Run(flags);
 
-        EXPECT_EQ(Device_.Wait(20000), 0) << ReadFile(Dir + "/device.log");
+        EXPECT_EQ(Device_.Wait(20000), 0) << FileText(Dir + "/device.log");
         EXPECT_TRUE(Messages.empty()) << Messages.front() << "\nlast exchanges: " << Tap.History;
-        const std::string saved = ReadFile(Dir + "/saved.bas");
+        const std::string saved = FileText(Dir + "/saved.bas");
         EXPECT_EQ(saved.size(), text.size());
         EXPECT_TRUE(saved == text) << "the download differs from the file sx sent";
     }

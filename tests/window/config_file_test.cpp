@@ -1,6 +1,7 @@
 #include "window/config_file.h"
 
 #include "common/text_convert.h"
+#include "support/file_text.h"
 #include "window/temp_file_test.h"
 
 #include <gtest/gtest.h>
@@ -396,9 +397,7 @@ TEST_F(ConfigFile, ReplacesTheOldFileWhole)
     fs::create_hard_link(Path, Dir / "old");
     ASSERT_EQ(SaveConfig(Path, SampleConfig()), "");
     // The old file was never opened for writing: a second name still sees it.
-    std::ifstream old(Dir / "old", std::ios::binary);
-    std::string oldText((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(oldText, "old settings\n");
+    EXPECT_EQ(FileText(Dir / "old"), "old settings\n");
     EXPECT_EQ(Read(), Joined(SampleLines()));
 }
 
@@ -419,13 +418,6 @@ TEST_F(ConfigFile, AFailedWriteLeavesTheOldFile)
     EXPECT_EQ(message, "\r      Failed to write to config file:      \r      " + Path + "      \r");
     EXPECT_EQ(Read(), "old settings\n");
     EXPECT_EQ(DirEntries(), std::vector<std::string>{"Kolvane64.cfg"});
-}
-
-std::string ReadText(const fs::path& File)
-{
-    std::string text;
-    ReadWholeFile(File.string(), text);
-    return text;
 }
 
 mode_t ModeOf(const fs::path& File)
@@ -497,7 +489,7 @@ TEST_F(ConfigFile, ALinkedFileIsReplacedAtItsTarget)
         ASSERT_EQ(SaveConfig(Path, SampleConfig()), "") << c.name;
         EXPECT_TRUE(fs::is_symlink(Path)) << c.name;
         EXPECT_EQ(fs::read_symlink(Path), c.link) << c.name;
-        EXPECT_EQ(ReadText(c.target), Joined(SampleLines())) << c.name;
+        EXPECT_EQ(FileText(c.target), Joined(SampleLines())) << c.name;
         EXPECT_EQ(ModeOf(c.target) & 07777, c.exists ? 0640u : 0600u) << c.name;
         // No temporary file is left beside the target.
         size_t files = 0;
@@ -528,7 +520,7 @@ TEST_F(ConfigFile, AFileThatDidNotLoadIsKeptBesideTheNewOne)
         TConfig config;
         ASSERT_FALSE(LoadConfig(Path, config)) << name;
         ASSERT_EQ(SaveConfig(Path, config, true), "") << name;
-        EXPECT_EQ(ReadText(Path + ".bad"), text) << name;
+        EXPECT_EQ(FileText(Path + ".bad"), text) << name;
         EXPECT_EQ(Read(), ConfigFileText(config)) << name;
         std::vector<std::string> names = DirEntries();
         std::sort(names.begin(), names.end());
@@ -549,8 +541,8 @@ TEST_F(ConfigFile, AFileThatDidNotLoadIsKeptBesideTheNewOne)
     fs::create_symlink(dotfiles / "kolvane.cfg", Path);
     EXPECT_EQ(ConfigBackupPath(Path), (dotfiles / "kolvane.cfg.bad").string());
     ASSERT_EQ(SaveConfig(Path, SampleConfig(), true), "");
-    EXPECT_EQ(ReadText(dotfiles / "kolvane.cfg.bad"), "v4\n");
-    EXPECT_EQ(ReadText(dotfiles / "kolvane.cfg"), Joined(SampleLines()));
+    EXPECT_EQ(FileText(dotfiles / "kolvane.cfg.bad"), "v4\n");
+    EXPECT_EQ(FileText(dotfiles / "kolvane.cfg"), Joined(SampleLines()));
     EXPECT_TRUE(fs::is_symlink(Path));
 }
 

@@ -4,8 +4,8 @@
 // fails), the pseudo-terminal that plays the device, an X server, and
 // xdotool and import on it.
 
-#include "common/text_convert.h"
 #include "serial/pty_device.h"
+#include "support/file_text.h"
 #include "window/child_process.h"
 #include "window/config_file.h"
 
@@ -71,9 +71,7 @@ protected:
     // What the program printed.
     std::string ProgramOutput() const
     {
-        std::string out;
-        ReadWholeFile(ProgramLog().string(), out);
-        return out;
+        return FileText(ProgramLog());
     }
 
     // Settings that remember this test's device, so Ctrl+Space connects at once.

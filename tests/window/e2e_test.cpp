@@ -66,9 +66,7 @@ protected:
     // the test, and the log is kept with the failure.
     void ExpectNoSanitizerReport()
     {
-        std::string out;
-        if (!ReadWholeFile(ProgramLog().string(), out))
-            return;
+        const std::string out = FileText(ProgramLog());
         for (const char* report : {"runtime error", "AddressSanitizer"})
             EXPECT_EQ(out.find(report), std::string::npos) << "the program's output:\n" << out;
     }
@@ -257,8 +255,8 @@ TEST_F(EndToEnd, ASessionWithTheDevice)
     const std::optional<int> status = Program.WaitExit(kWaitMs);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
-    std::string text;
-    ASSERT_TRUE(ReadWholeFile(cfg.string(), text)) << "no configuration file";
+    ASSERT_TRUE(fs::exists(cfg)) << "no configuration file";
+    const std::string text = FileText(cfg);
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
@@ -442,10 +440,7 @@ TEST(EndToEndWayland, CompositorLossStillWritesTheConfiguration)
                               {runtimeEnv, "WAYLAND_DISPLAY=" + socket, "QT_QPA_PLATFORM=wayland",
                                "WAYLAND_DEBUG=client", "XDG_CONFIG_HOME=" + dir.string()},
                               log.string()));
-    ASSERT_TRUE(PollUntil([&] {
-        std::string out;
-        return ReadWholeFile(log.string(), out) && out.find("xdg_toplevel@") != std::string::npos;
-    })) << "no window";
+    ASSERT_TRUE(PollUntil([&] { return FileText(log).find("xdg_toplevel@") != std::string::npos; })) << "no window";
 
     fs::remove(cfg);
     compositor.Stop();

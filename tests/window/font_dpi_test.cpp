@@ -5,7 +5,7 @@
 
 #include "form_rig.h"
 
-#include "common/text_convert.h"
+#include "support/file_text.h"
 
 #include <QFontMetrics>
 
@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -43,8 +44,8 @@ TEST(FontDpi, TheBuiltInFontIsSixteenPixelsAndComesBackFromTheFileItWrites)
     // The file written at exit starts the next run with the same cell.
     f.FormDestroy();
     TFormRig second([&](const std::string& Folder) {
-        std::string text;
-        ASSERT_TRUE(ReadWholeFile(first.ConfigPath, text));
+        ASSERT_TRUE(std::filesystem::exists(first.ConfigPath));
+        const std::string text = FileText(first.ConfigPath);
         mkdir((Folder + "config").c_str(), 0700);
         std::FILE* out = std::fopen((Folder + "config/Kolvane64.cfg").c_str(), "w");
         ASSERT_NE(out, nullptr);

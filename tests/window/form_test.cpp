@@ -7,6 +7,7 @@
 #include "input/hot_keys.h"
 #include "serial/pty_device.h"
 #include "serial/serial_worker.h"
+#include "support/file_text.h"
 #include "terminal/terminal.h"
 #include "window/config_file.h"
 #include "window/error_messages.h"
@@ -34,14 +35,6 @@ namespace {
 bool CursorShown(const TForm1& F) { return F.VTcursor->isVisibleTo(F.Panel1) && F.VTcursor->Shown(); }
 
 const auto* const kQt = ::testing::AddGlobalTestEnvironment(new TQtAppEnvironment<QApplication>);
-
-std::string ReadFile(const std::string& Path)
-{
-    std::ifstream in(Path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void WriteFile(const std::string& Path, const std::string& Text)
 {
@@ -292,7 +285,7 @@ TEST(FormStartUp, AConfigurationThatDidNotLoadIsReportedOnceAndKeptAtExit)
         EXPECT_EQ(catcher.Messages.size(), text ? 1u : 0u);
         EXPECT_EQ(access(bad.c_str(), F_OK) == 0, text.has_value());
         if (text) {
-            EXPECT_EQ(ReadFile(bad), *text);
+            EXPECT_EQ(FileText(bad), *text);
         }
         TConfig now;
         EXPECT_TRUE(LoadConfig(rig.ConfigPath, now));
@@ -1127,7 +1120,7 @@ TEST(Shutdown, WritesTheConfigurationOnceAndFadesOut)
     f.AlphaBlend = false;
     f.FormDestroy();
 
-    const std::string text = ReadFile(rig.ConfigPath);
+    const std::string text = FileText(rig.ConfigPath);
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
@@ -1149,7 +1142,7 @@ TEST(Shutdown, WritesTheConfigurationOnceAndFadesOut)
     // A second close does nothing.
     f.BellVolume = 99;
     f.FormDestroy();
-    EXPECT_EQ(ReadFile(rig.ConfigPath), text);
+    EXPECT_EQ(FileText(rig.ConfigPath), text);
 }
 
 TEST(Shutdown, AConfigurationThatCannotBeWrittenIsReportedAndShutDownGoesOn)
@@ -1183,7 +1176,7 @@ TEST(Shutdown, ClosingTheWindowClosesThePortAfterSavingWhileAFadeInRuns)
     EXPECT_EQ(f.AlphaBlendValue, 0);
     EXPECT_FALSE(f.FadeInActive);
     // The last connection is what the file keeps.
-    EXPECT_NE(ReadFile(rig.ConfigPath).find(device.SlavePath + "\n19200\n"), std::string::npos);
+    EXPECT_NE(FileText(rig.ConfigPath).find(device.SlavePath + "\n19200\n"), std::string::npos);
 }
 
 } // namespace

@@ -2,12 +2,12 @@
 // wheel events reach the device on a pseudo-terminal through the key
 // preview, the translation and the serial worker; offline keys are echoed.
 
-#include "common/text_convert.h"
 #include "input/hot_keys.h"
 #include "input/mouse_reports.h"
 #include "qt_test_app.h"
 #include "serial/pty_device.h"
 #include "serial/serial_worker.h"
+#include "support/file_text.h"
 #include "window/main_window.h"
 #include "window/modal_driver.h"
 #include "window/terminal_area.h"
@@ -454,9 +454,7 @@ TEST_F(WindowInput, AltLReopensTheLogForAppending)
     QTest::keyClick(Form.get(), Qt::Key_L, Qt::AltModifier);
     QTest::keyClicks(Form.get(), "two");
     QTest::keyClick(Form.get(), Qt::Key_L, Qt::AltModifier);
-    std::string text;
-    ASSERT_TRUE(ReadWholeFile(log, text));
-    EXPECT_EQ(text, "onetwo");
+    EXPECT_EQ(FileText(log), "onetwo");
 
     // A file that cannot be opened: logging stays off, code 12.
     ASSERT_NO_FATAL_FAILURE(ChooseLogThenStop(Dir.filePath("no-such-folder/screen.log").toStdString()));

@@ -1,5 +1,6 @@
 #include "dialogs/connect_dialog.h"
 #include "dialogs/palette_editor.h"
+#include "support/file_text.h"
 #include "window/form_rig.h"
 #include "window/modal_driver.h"
 #include "window/quit_signals.h"
@@ -39,19 +40,10 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
 const auto* const kQt = ::testing::AddGlobalTestEnvironment(new TQtAppEnvironment<QApplication>);
-
-std::string ReadFile(const std::string& Path)
-{
-    std::ifstream in(Path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class MenuCommands : public ::testing::Test {
 protected:
@@ -392,12 +384,12 @@ TEST_F(LogCommand, ReplacesAnExistingFileAndStops)
     Start();
     ASSERT_TRUE(F.Term.Logging);
     EXPECT_EQ(F.LogFileName, path);
-    EXPECT_EQ(ReadFile(path), "");
+    EXPECT_EQ(FileText(path), "");
     F.Term.ShowText("hello\r\n");
     F.MenuItem2BClick(F.MenuItem2B);
     EXPECT_FALSE(F.Term.Logging);
     EXPECT_EQ(F.Term.LogFile, nullptr);
-    EXPECT_EQ(ReadFile(path), "hello\r\n");
+    EXPECT_EQ(FileText(path), "hello\r\n");
     EXPECT_EQ(F.Errors.Take().ErrCode, 0);
 }
 

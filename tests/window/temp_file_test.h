@@ -3,13 +3,13 @@
 // folder no other test shares) and the path of one file in it; the folder
 // goes when the test ends.
 
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 
@@ -29,13 +29,7 @@ protected:
     void TearDown() override { std::filesystem::remove_all(Dir); }
 
     void Write(const std::string& Text) { std::ofstream(Path, std::ios::binary) << Text; }
-    std::string Read() const
-    {
-        std::ifstream in(Path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string Read() const { return FileText(Path); }
 
     std::filesystem::path Dir;
     std::string Path;

@@ -6,6 +6,7 @@
 
 #include "serial/pty_device.h"
 #include "serial/serial_worker.h"
+#include "support/file_text.h"
 #include "support/xmodem_bytes.h"
 #include "window/form_rig.h"
 #include "window/main_window.h"
@@ -109,12 +110,6 @@ public:
 private:
     TPtyDevice& Device;
 };
-
-std::string ReadFile(const std::string& Path)
-{
-    std::ifstream in(Path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class TransferWindow : public ::testing::Test {
 protected:
@@ -334,7 +329,7 @@ TEST_F(TransferWindow, DownloadRunsWhenTheDeviceAnnouncesItSends)
     ASSERT_EQ(Script_.Error, "");
     EXPECT_EQ(answers, (std::vector<std::string>{{ACK}, {ACK}, {ACK}}));
     EXPECT_EQ(Asked, std::vector<TTransferDialog>{TTransferDialog::SaveDialog2});
-    EXPECT_EQ(ReadFile(Chosen), std::string(128, 'a') + second);
+    EXPECT_EQ(FileText(Chosen), std::string(128, 'a') + second);
     EXPECT_FALSE(Form->Timer3->isActive()) << "the transfer timer rests until a paste or an announcement";
 
     // The pump runs again: what the device says now is displayed.
