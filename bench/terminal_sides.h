@@ -236,6 +236,7 @@ public:
     virtual void Focus() = 0;
     TDevice Device;
     TDisplay Display;
+    std::string Window; // its X window, as xdotool names it
     int32_t Baud = 460800;
 };
 
@@ -273,7 +274,6 @@ public:
     std::vector<pid_t> Measured() override { return {Program.Pid, Display.Server.Pid}; }
     void Focus() override { Display.X("xdotool windowfocus --sync " + Window); }
     TChild Program;
-    std::string Window;
 };
 
 class TTheirs : public TSide {
@@ -323,7 +323,6 @@ public:
     }
     void Focus() override { Display.X("xdotool windowfocus --sync " + Window); }
     TChild Term;
-    std::string Window;
 };
 
 } // namespace bench

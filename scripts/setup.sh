@@ -35,11 +35,12 @@ KOLVANE_ARMHF_PACKAGES=(
 
 # The benchmarks: Google Benchmark, libvterm's parser as a yardstick, an X
 # server to run the program on, the program a user would run instead
-# (picocom in xterm), measured side by side with ours, and lrzsz behind
-# socat, the peer and the yardstick of XModem.
+# (picocom in xterm), measured side by side with ours, the X damage
+# library that watches both windows' repaints, and lrzsz behind socat, the
+# peer and the yardstick of XModem.
 KOLVANE_BENCH_PACKAGES=(
   libbenchmark-dev libvterm-dev
-  xvfb xdotool picocom xterm socat lrzsz
+  xvfb xdotool picocom xterm socat lrzsz libxdamage-dev
 )
 
 # The Debian packages (package.sh) and their check: dpkg-shlibdeps and
