@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 std::optional<int64_t> MsToNextAgeStep(int64_t AgeMs)
 {
@@ -60,4 +61,16 @@ std::optional<int64_t> MsToNextVisibleChange(const TRestView& View)
         if (changes[i].Due <= latest)
             wake = std::max(wake, changes[i].Due);
     return std::max<int64_t>(wake == kAnyTime ? latest : wake, 1);
+}
+
+int64_t FrameMsFor(double RefreshHz)
+{
+    const double hz = RefreshHz > 1.0 ? RefreshHz : 60.0;
+    return static_cast<int64_t>(std::ceil(1000.0 / hz));
+}
+
+int64_t MsToFrameDue(TTick Now, TTick LastPaint, int64_t FrameMs)
+{
+    const int64_t since = static_cast<int64_t>(Now - LastPaint);
+    return std::clamp<int64_t>(FrameMs - since, 0, FrameMs);
 }

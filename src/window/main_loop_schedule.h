@@ -1,7 +1,7 @@
 #pragma once
 // When the main loop, resting, must wake next: the moments at which what the
-// window shows would change by the clock alone. Plain arithmetic on ticks;
-// the window gathers the inputs.
+// window shows would change by the clock alone; and when, streaming, it may
+// repaint next. Plain arithmetic on ticks; the window gathers the inputs.
 
 #include "common/tick.h"
 
@@ -42,3 +42,13 @@ struct TRestView {
 // and shows every change due by then: changes close together share a
 // wake.
 std::optional<int64_t> MsToNextVisibleChange(const TRestView& View);
+
+// The shortest time between two repaints of the terminal area: one frame of
+// a screen that refreshes RefreshHz times a second, in whole milliseconds
+// rounded up, so that no two repaints fall within one frame. A screen that
+// gives no rate counts as 60 Hz.
+int64_t FrameMsFor(double RefreshHz);
+
+// Milliseconds from Now until a repaint is due, one frame after the last
+// one (LastPaint): 0 when it is due now, never more than a frame.
+int64_t MsToFrameDue(TTick Now, TTick LastPaint, int64_t FrameMs);

@@ -258,6 +258,10 @@ void TForm1::CreateComponents()
         Link.DisarmRxWake();
         Timer1Timer();
     });
+    FrameTimer = new QTimer(this);
+    FrameTimer->setSingleShot(true);
+    FrameTimer->setTimerType(Qt::PreciseTimer);
+    connect(FrameTimer, &QTimer::timeout, this, &TForm1::ShowHeldFrame);
     if (Link.RxWakeFd() >= 0) {
         RxWakeNotifier = new QSocketNotifier(Link.RxWakeFd(), QSocketNotifier::Read, this);
         connect(RxWakeNotifier, &QSocketNotifier::activated, this, [this] {
@@ -588,44 +592,26 @@ void TForm1::MainLoopTick()
         ApplyOpacity();
     }
     SerialBusy = IsSerialBusy(ElapsedMs(Link.HeartbeatTick()));
-    // Cursor colour: red means lower case, lime upper case.
-    {
-        const bool capsOff = !ModifierKeys->CapsLockOn();
-        const TColor target = (capsOff != ModifierKeys->ShiftHeld()) ? 0x0000FF : 0x00FF00;
-        const QColor c = ToQColor(target);
-        if (VTcursor->palette().color(QPalette::Window) != c) {
-            QPalette pal = VTcursor->palette();
-            pal.setColor(QPalette::Window, c);
-            pal.setColor(QPalette::WindowText, c);
-            VTcursor->setPalette(pal);
-        }
-    }
+    // Cursor colour: red means lower case, lime upper case. Like the blink
+    // below, it is shown with the frame.
+    Held.CursorColour = (!ModifierKeys->CapsLockOn() != ModifierKeys->ShiftHeld()) ? 0x0000FF : 0x00FF00;
     // Blink.
     BlinkPhase = static_cast<int32_t>((NowTick() / 250) % 4);
     if (BlinkPhase != ShownBlinkPhase || Term.Cursor.CursorMoved) {
-        const bool show = (BlinkPhase < 2 || Term.Cursor.CursorMoved) && Term.Cursor.CursorOn && !PasteState.Running();
-        VTcursor->SetShown(show);
+        Held.CursorShown =
+            (BlinkPhase < 2 || Term.Cursor.CursorMoved) && Term.Cursor.CursorOn && !PasteState.Running();
         Term.Cursor.CursorMoved = false;
         ShownBlinkPhase = BlinkPhase;
         const Qt::CursorShape shape =
             (SerialBusy || XModemReceiveSeen || XModemSendSeen) ? Qt::WaitCursor : Qt::ArrowCursor;
         if (Panel1->cursor().shape() != shape)
             Panel1->setCursor(shape);
-        SetLabelColor(Label5, OnlineLampColour(Link.Hold, BlinkPhase));
+        Held.LampColour = OnlineLampColour(Link.Hold, BlinkPhase);
     }
-    // What the window shows changes once per screen frame at most, all of
-    // it in one repaint: a tick that comes sooner after the last repaint of
-    // the terminal area holds the status line, the cursor's place and the
-    // area's damage for the next tick, which then shows them together.
-    const QScreen* screen = this->screen();
-    const double refresh = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
-    const int64_t frameMs = static_cast<int64_t>(1000.0 / refresh + 0.999);
-    const bool frameDue = ElapsedMs(LastPaintTick) >= frameMs;
-    // Titles, status texts, label visibility.
-    if (frameDue)
-        UpdateStatusLine();
-    else
-        UpdateRxNearlyFull();
+    // Titles, status texts and label visibility are shown with the frame,
+    // after the pump (ShowFrame); the nearly-full mark that the drawing
+    // follows is kept here.
+    UpdateRxNearlyFull();
     // Bell-volume pop-up.
     if (Panel2Tag != 0) {
         Panel2Tag = std::max(Panel2Tag - Timer1->interval(), 0);
@@ -663,26 +649,68 @@ void TForm1::MainLoopTick()
     }
     // The receive pump.
     ReceivePump(tickStart);
+    DrawCaughtUpCells();
+    // What the window shows changes once per screen frame at most, all of
+    // it in one repaint: what this tick (and any handler since the last one)
+    // changed on the layers, the status line and the cursor's place. A tick
+    // that comes sooner after the last repaint holds them until the frame
+    // is due.
+    if (MsToFrameDue(NowTick(), LastPaintTick, FrameMs()) == 0)
+        ShowFrame();
+    else
+        HoldFrame();
+}
+
+void TForm1::DrawCaughtUpCells()
+{
     // Cells whose pixels were skipped while the ring was nearly full are
     // drawn once the pump has caught up: the ring has drained below the
     // mark, or is empty (the status line notices that only at the next
     // tick, which may be a while away at rest).
     if (!Term.RxNearlyFull || Link.RxRing.Waiting() == 0)
         Term.DrawSkippedCells();
-    // What this tick (and any handler since the last one) changed on the
-    // layers is painted once, and only that, and no more often than the
-    // screen shows a new frame: while bytes stream in, a tick right after a
-    // repaint leaves the damage to the next. A tick with nothing to paint
-    // does not hold back the next one: at rest the ticks come only for the
-    // status line and the cursor.
-    if (frameDue) {
-        if (!Panel1->UpdateDamage().isEmpty())
-            LastPaintTick = NowTick();
-        PaintDeferred = false;
-        PlaceCursorWidget();
-    } else {
-        PaintDeferred = true;
+}
+
+int64_t TForm1::FrameMs() const
+{
+    const QScreen* screen = this->screen();
+    return FrameMsFor(screen ? screen->refreshRate() : 0.0);
+}
+
+void TForm1::ShowFrame()
+{
+    FrameTimer->stop();
+    PaintDeferred = false;
+    UpdateStatusLine();
+    // A repaint with nothing to paint on the area does not hold back the
+    // next one: at rest the ticks come only for the status line and the
+    // cursor.
+    if (!Panel1->UpdateDamage().isEmpty())
+        LastPaintTick = NowTick();
+    ShowCursorBlock();
+    if (Held.LampColour) {
+        SetLabelColor(Label5, *Held.LampColour);
+        Held.LampColour.reset();
     }
+}
+
+void TForm1::HoldFrame()
+{
+    PaintDeferred = true;
+    FrameTimer->start(static_cast<int>(MsToFrameDue(NowTick(), LastPaintTick, FrameMs())));
+}
+
+void TForm1::ShowHeldFrame()
+{
+    if (!PaintDeferred)
+        return;
+    // What came since the tick is shown with the frame: the last bytes of a
+    // burst wait for no further tick.
+    ReceivePump(NowTick());
+    DrawCaughtUpCells();
+    ShowFrame();
+    WakeTransferTimer();
+    ScheduleMainLoop();
 }
 
 void TForm1::ReceivePump(TTick TickStart)
@@ -699,8 +727,19 @@ void TForm1::ReceivePump(TTick TickStart)
     PumpReceived(Link, Term, TickStart, kPumpBudgetMs, watch);
 }
 
-void TForm1::PlaceCursorWidget()
+void TForm1::ShowCursorBlock()
 {
+    const QColor c = ToQColor(Held.CursorColour);
+    if (VTcursor->palette().color(QPalette::Window) != c) {
+        QPalette pal = VTcursor->palette();
+        pal.setColor(QPalette::Window, c);
+        pal.setColor(QPalette::WindowText, c);
+        VTcursor->setPalette(pal);
+    }
+    if (Held.CursorShown) {
+        VTcursor->SetShown(*Held.CursorShown);
+        Held.CursorShown.reset();
+    }
     const int top = Term.CellH * (std::clamp(Term.Cursor.CurRow, 1, kScreenRows) - 1);
     const int left = Term.CellW * (std::clamp(Term.Cursor.CurCol, 1, kScreenCols) - 1);
     if (VTcursor->y() != top || VTcursor->x() != left)

@@ -156,6 +156,7 @@ public:
     bool ReportingError = false;   // Timer4Timer is showing a report
     bool PaintDeferred = false;    // damage waits for the next frame
     QTimer* RestTimer = nullptr;   // single-shot: the next change by the clock
+    QTimer* FrameTimer = nullptr;  // single-shot: the held repaint, when its frame is due
     QSocketNotifier* RxWakeNotifier = nullptr;
     // Something the 15 ms tick is needed for.
     bool MainLoopBusy() const;
@@ -315,12 +316,33 @@ private:
     // After a tick: go on ticking, or rest until the next change.
     void ScheduleMainLoop();
     void ReceivePump(TTick TickStart);
+    // Draws the cells skipped while the ring was nearly full, once the pump
+    // has caught up.
+    void DrawCaughtUpCells();
+    // The shortest time between two repaints, for this window's screen.
+    int64_t FrameMs() const;
+    // Repaints what changed on the layers and places the cursor widget.
+    void ShowFrame();
+    // A tick that comes within a frame of the last repaint holds it, and
+    // the repaint comes when the frame is due (FrameTimer), with the bytes
+    // received by then and the status line.
+    void HoldFrame();
+    void ShowHeldFrame();
     // Wayland's maximize button: the window grows as asked, then asks to
     // be restored (main_window.cpp).
     enum class TMaximizePhase { None, Growing, Shrinking };
     TMaximizePhase Maximize = TMaximizePhase::None;
     void SurviveMaximize(Qt::WindowState State);
-    void PlaceCursorWidget();
+    // The cursor block's colour, blink and place, as the ticks since the
+    // last frame left them.
+    void ShowCursorBlock();
+    // What the ticks decided and the next frame shows.
+    struct THeldForFrame {
+        TColor CursorColour = 0x0000FF;
+        std::optional<bool> CursorShown;
+        std::optional<TColor> LampColour;
+    };
+    THeldForFrame Held;
     void SetLabelColor(QLabel* Label, int32_t Color); // -1 = none (transparent)
     // Assigns only a changed caption; true when it changed.
     bool SetCaption(QLabel* Label, const std::string& Text);

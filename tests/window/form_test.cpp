@@ -810,33 +810,63 @@ TEST(MainLoopTick, PlacesTheCursorAndHidesItDuringAPaste)
         << "a click on a hidden cursor's cell is the area's";
 }
 
-// A tick that comes before the screen's next frame holds the status line,
-// the cursor's place and the area's damage, so that the next tick repaints
-// them together instead of the status line alone in between.
-TEST(MainLoopTick, ATickBeforeTheNextFrameHoldsWhatItWouldShow)
+// A tick that comes within a frame of the last repaint holds the status
+// line, the cursor block and the area's damage; they are shown together
+// when the frame is due, by themselves (no further tick comes in this rig),
+// with the bytes received by then.
+TEST(MainLoopTick, ATickWithinAFrameHoldsWhatItWouldShowUntilTheFrameIsDue)
 {
     TFormRig rig;
     TForm1& f = *rig.Form;
     rig.Tick();
     const QString before = f.Label1->text();
     const QPoint place = f.VTcursor->pos();
+    const QColor colour = Background(f.VTcursor);
+    rig.Keys->Caps = true;
     rig.Receive("abc");
     f.LastIdleTick = NowTick();
     f.PumpSkipToggle = true;
-    f.LastPaintTick = NowTick() + 60000; // the area was repainted just now
+    f.LastPaintTick = NowTick(); // the area was repainted just now
+    const int64_t ticks = f.MainLoopTicks + 1;
     f.Timer1Timer();
     EXPECT_EQ(rig.Row(1), "abc") << "the pump runs";
     EXPECT_EQ(f.Label1->text(), before);
     EXPECT_EQ(f.VTcursor->pos(), place);
+    EXPECT_EQ(Background(f.VTcursor), colour);
     EXPECT_TRUE(f.PaintDeferred);
-    EXPECT_TRUE(f.MainLoopBusy()) << "the held tick is followed by another";
+    EXPECT_TRUE(f.MainLoopBusy()) << "the loop does not rest on a held repaint";
     EXPECT_TRUE(f.Panel1->DamagePending());
 
+    rig.Receive("de");
+    ASSERT_TRUE(ProcessUntil([&] { return !f.PaintDeferred; })) << "the held repaint comes by itself";
+    EXPECT_EQ(f.MainLoopTicks, ticks);
+    EXPECT_EQ(rig.Row(1), "abcde");
+    EXPECT_EQ(f.Label1->text(), "65 row=01 col=06 key=00");
+    EXPECT_EQ(f.VTcursor->pos(), QPoint(5 * f.Term.CellW, 0));
+    EXPECT_NE(Background(f.VTcursor), colour) << "Caps Lock shows in the cursor's colour";
+    EXPECT_FALSE(f.Panel1->DamagePending());
+    EXPECT_FALSE(f.FrameTimer->isActive());
+}
+
+// Only a repaint of the area holds the next one for a frame: one that finds
+// nothing to paint there (at rest, a status text) holds back nothing.
+TEST(MainLoopTick, ATickWithNothingToPaintHoldsBackNoRepaint)
+{
+    TFormRig rig;
+    TForm1& f = *rig.Form;
     rig.Tick();
-    EXPECT_NE(f.Label1->text(), before);
-    EXPECT_EQ(f.VTcursor->pos(), QPoint(3 * f.Term.CellW, 0));
+    const TTick painted = NowTick() - 1000;
+    f.LastPaintTick = painted;
+    f.LastIdleTick = NowTick();
+    f.PumpSkipToggle = true;
+    f.Timer1Timer();
+    EXPECT_EQ(f.LastPaintTick, painted);
+    rig.Receive("x");
+    f.PumpSkipToggle = true;
+    f.Timer1Timer();
     EXPECT_FALSE(f.PaintDeferred);
     EXPECT_FALSE(f.Panel1->DamagePending());
+    EXPECT_NE(f.LastPaintTick, painted);
 }
 
 TEST(MainLoopTick, ScrollOffMovesOneRowPerTickUpToTheTop)

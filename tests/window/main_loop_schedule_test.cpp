@@ -1,5 +1,6 @@
 // When the resting main loop wakes: the next change of a text or of the
-// cursor that the clock alone brings.
+// cursor that the clock alone brings; and when a stream's next repaint is
+// due.
 
 #include "window/main_loop_schedule.h"
 #include "window/status_line.h"
@@ -70,6 +71,41 @@ TEST(MsToNextVisibleChange, TheEarliestChangeOfWhatIsShown)
     };
     for (const auto& c : cases)
         EXPECT_EQ(MsToNextVisibleChange(c.View), c.Ms) << c.Name;
+}
+
+TEST(FrameMsFor, OneFrameRoundedUpSoThatNoTwoRepaintsShareOne)
+{
+    const struct {
+        double Hz;
+        int64_t Ms;
+    } cases[] = {
+        {60.0, 17}, {59.94, 17}, {50.0, 20}, {75.0, 14}, {144.0, 7}, {30.0, 34},
+        // A screen that gives no rate, or nonsense, counts as 60 Hz.
+        {0.0, 17}, {1.0, 17}, {-60.0, 17},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FrameMsFor(c.Hz), c.Ms) << c.Hz;
+}
+
+TEST(MsToFrameDue, TheRestOfTheFrameSinceTheLastRepaint)
+{
+    constexpr TTick kNow = 500000;
+    const struct {
+        const char* Name;
+        TTick LastPaint;
+        int64_t Ms;
+    } cases[] = {
+        {"just_repainted", kNow, 17},
+        {"a_tick_later", kNow - 15, 2},
+        {"one_ms_short", kNow - 16, 1},
+        {"due_now", kNow - 17, 0},
+        {"overdue", kNow - 40, 0},
+        {"never_repainted", 0, 0},
+        // Never held for more than a frame, whatever the stamp says.
+        {"stamped_ahead", kNow + 60000, 17},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MsToFrameDue(kNow, c.LastPaint, 17), c.Ms) << c.Name;
 }
 
 } // namespace
