@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint8_t kEsc = TVtInterpreter::kEsc;
-constexpr int kMaxEscLength = TVtInterpreter::kMaxEscLength;
 bool IsDigit(uint8_t B) { return TVtInterpreter::IsDigit(B); }
 
 // Digits only, leading zeros allowed, value within the signed 32-bit range.
@@ -140,33 +138,24 @@ TShortBytes TVtInterpreter::VTInterpret(uint8_t Ch)
 
 bool TVtInterpreter::HandsOn(uint8_t Ch)
 {
-    if (Ch == kEsc)
-        InEscape = true;
-    if (!InEscape) {
+    const TEscStep step = EscStep(EscBuffer, Ch);
+    if (step == TEscStep::Plain) {
         Handed.Clear();
         Handed.Append(Ch);
         return true;
     }
     // The buffer never holds more than kMaxEscLength + 1 bytes, so this
     // append always fits.
+    InEscape = true;
     EscBuffer.Append(Ch);
-    const int len = EscBuffer.Length();
-    if (len == 1)
+    if (step == TEscStep::Collect)
         return false;
-    if (len > kMaxEscLength) {
-        EscReject();
-        return true;
-    }
-
-    bool done = false;
-    if (EscBuffer[1] == '[') {
-        if (len == 2 || IsDigit(Ch) || Ch == ';' || Ch == '?')
-            return false;
-        // Execution never touches the buffer: the view stays valid.
-        done = ExecuteCsi(Ch, EscBuffer.View().substr(2, static_cast<size_t>(len - 3)));
-    } else {
+    bool done = false; // a sequence too long is rejected whatever it is
+    if (step == TEscStep::EscEnd)
         done = ExecuteEsc(Ch);
-    }
+    else if (step == TEscStep::CsiEnd)
+        // Execution never touches the buffer: the view stays valid.
+        done = ExecuteCsi(Ch, EscBuffer.View().substr(2, static_cast<size_t>(EscBuffer.Length() - 3)));
     if (!done) {
         EscReject();
         return true;

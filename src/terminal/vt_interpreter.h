@@ -22,6 +22,15 @@ struct TSavedCursor {
     bool Reverse = false;
 };
 
+// What one more byte does to the escape sequence being collected.
+enum class TEscStep : uint8_t {
+    Plain,   // no sequence is being collected and the byte starts none
+    Collect, // the byte joins the sequence, which goes on
+    EscEnd,  // the byte after ESC ends the sequence: the ESC table's row
+    CsiEnd,  // a CSI's final byte: the CSI table's row, with the parameters
+    TooLong, // the byte would make the sequence too long: rejected whole
+};
+
 class TVtInterpreter {
 public:
     static constexpr uint8_t kEsc = 27;
@@ -29,6 +38,27 @@ public:
     // something we cannot read, and it must still reach the screen whole.
     static constexpr int kMaxEscLength = 250;
     static bool IsDigit(uint8_t B) { return B >= '0' && B <= '9'; }
+
+    // The grammar of escape sequences, the one rule both the collector
+    // (TakeCollected) and the executor (HandsOn) follow: what byte Ch does
+    // to Collected, the sequence so far (empty while none is collected). ESC
+    // starts a sequence; ESC and one byte other than "[" is complete; a CSI
+    // (ESC "[") collects digits, ";" and "?" and ends at any other byte. A
+    // control byte or an ESC inside a sequence therefore ends it, and no row
+    // takes it. Inline: it is asked for every byte of a sequence.
+    static TEscStep EscStep(const TShortBytes& Collected, uint8_t Ch)
+    {
+        const int len = Collected.Length();
+        if (len == 0)
+            return Ch == kEsc ? TEscStep::Collect : TEscStep::Plain;
+        if (len >= kMaxEscLength)
+            return TEscStep::TooLong;
+        if (len == 1)
+            return Ch == '[' ? TEscStep::Collect : TEscStep::EscEnd;
+        // Longer collections are CSIs: any other sequence ends at its
+        // second byte.
+        return IsDigit(Ch) || Ch == ';' || Ch == '?' ? TEscStep::Collect : TEscStep::CsiEnd;
+    }
 
     explicit TVtInterpreter(TTerminal& Term) : Term(Term) {}
 
@@ -39,27 +69,19 @@ public:
     // each would cost more than the rest of their work.
     bool HandsOn(uint8_t Ch);
     TShortBytes Handed;
-    // True when VTInterpret would hand Ch on unchanged and change nothing.
-    bool PassesThrough(uint8_t Ch) const { return !InEscape && Ch != 0x1B; }
+    // True when VTInterpret would hand Ch on unchanged and change nothing:
+    // EscStep's Plain, on the flag rather than the buffer, as it is asked
+    // for every byte.
+    bool PassesThrough(uint8_t Ch) const { return !InEscape && Ch != kEsc; }
     // VTInterpret for a byte that only joins the sequence being collected
     // (the ESC that starts it, a CSI's "[", digits, ";" and "?"): true when
     // Ch is one (then collected); false, with nothing changed, otherwise.
     // Inline: it is most of the work for most bytes of a sequence.
     bool TakeCollected(uint8_t Ch)
     {
-        if (!InEscape) {
-            if (Ch != kEsc)
-                return false;
-            InEscape = true;
-            EscBuffer.Append(Ch);
-            return true;
-        }
-        const int len = EscBuffer.Length() + 1;
-        if (len > kMaxEscLength)
+        if (EscStep(EscBuffer, Ch) != TEscStep::Collect)
             return false;
-        const bool csi = len == 2 ? Ch == '[' : EscBuffer[1] == '[' && (IsDigit(Ch) || Ch == ';' || Ch == '?');
-        if (!csi)
-            return false;
+        InEscape = true;
         EscBuffer.Append(Ch);
         return true;
     }
@@ -69,6 +91,7 @@ public:
     static int32_t EscParamN(const TShortBytes& Params, int32_t Index);
     static int32_t EscParamCount(const TShortBytes& Params);
 
+    // Set exactly while EscBuffer holds a sequence (ESC first).
     bool InEscape = false;
     TShortBytes EscBuffer;
     TSavedCursor SavedCursor;

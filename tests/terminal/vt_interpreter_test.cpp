@@ -69,6 +69,54 @@ TEST(EscParams, ReadTheParameterTextThreeWays)
     }
 }
 
+// --- the grammar: when a collected sequence goes on, ends, or is too long
+
+TEST(VtGrammar, OneMoreByteCollectsEndsOrOverrunsTheSequence)
+{
+    using S = TEscStep;
+    struct TCase {
+        std::string Collected;
+        char Byte;
+        TEscStep Want;
+    };
+    const TCase cases[] = {
+        {"", '\x1b', S::Collect},
+        {"", 'A', S::Plain},
+        {"", '[', S::Plain},
+        {"", '\0', S::Plain},
+        {"", '\xff', S::Plain},
+        {kEsc, '[', S::Collect},
+        {kEsc, '7', S::EscEnd},
+        {kEsc, 'x', S::EscEnd},
+        {kEsc, '?', S::EscEnd},
+        {kEsc, ';', S::EscEnd},
+        {kEsc, '\x1b', S::EscEnd},
+        {kEsc, '\r', S::EscEnd},
+        {kCsi, '0', S::Collect},
+        {kCsi, '9', S::Collect},
+        {kCsi, ';', S::Collect},
+        {kCsi, '?', S::Collect},
+        {kCsi, '/', S::CsiEnd}, // the neighbours of the digits
+        {kCsi, ':', S::CsiEnd},
+        {kCsi, '>', S::CsiEnd},
+        {kCsi, 'H', S::CsiEnd},
+        {kCsi, '[', S::CsiEnd},
+        {kCsi, '\x1b', S::CsiEnd},
+        {kCsi, '\r', S::CsiEnd},
+        {kCsi + "?1000;", '1', S::Collect},
+        {kCsi + "?1000;1", 'h', S::CsiEnd},
+        {kCsi + Repeat('7', 247), '7', S::Collect}, // the 250th byte
+        {kCsi + Repeat('7', 247), 'H', S::CsiEnd},
+        {kCsi + Repeat('7', 248), '7', S::TooLong}, // the 251st, whatever it is
+        {kCsi + Repeat('7', 248), 'H', S::TooLong},
+        {kCsi + Repeat('7', 248), '\x1b', S::TooLong},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Visible(c.Collected) + " then " + Visible(std::string(1, c.Byte)));
+        EXPECT_EQ(TVtInterpreter::EscStep(TShortBytes(c.Collected), static_cast<uint8_t>(c.Byte)), c.Want);
+    }
+}
+
 // --- the filter: what comes back and what diagnostics mode 2 prints
 
 struct FilterCase {
