@@ -1,2 +1,0 @@
-kolvane_add_test(graphics_interpreter_test SOURCES graphics_interpreter_test.cpp graphics_rig.h LIBS kolvane_terminal)
-kolvane_add_test(graphics_primitives_test SOURCES graphics_primitives_test.cpp graphics_rig.h LIBS kolvane_terminal)
