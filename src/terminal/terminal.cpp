@@ -64,7 +64,7 @@ void TTerminal::SetScreenFont(const QFont& Font)
 
 void TTerminal::FeedInterpreted(uint8_t Ch)
 {
-    if (!Vt.HandsOn(Ch))
+    if (!Vt.VTInterpret(Ch))
         return;
     // Nothing below feeds the VT interpreter, so Handed stays as it is.
     for (uint8_t b : Vt.Handed) {

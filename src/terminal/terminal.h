@@ -134,7 +134,6 @@ public:
     void ShowText(std::string_view Text);
 
     // --- the interpreters and the receive road
-    TShortBytes VTInterpret(uint8_t Ch) { return Vt.VTInterpret(Ch); }
     TShortBytes GfxInterpret(uint8_t Ch) { return Gfx.GfxInterpret(Ch); }
     // Received bytes as the receive pump takes them from the ring, all
     // received at Now (a reading of the monotonic clock): an escape sequence

@@ -38,34 +38,27 @@ int32_t ClampTo(int64_t V, int32_t Lo, int32_t Hi)
     return static_cast<int32_t>(std::clamp<int64_t>(V, Lo, Hi));
 }
 
-// The parameter readers below on the text itself. Parameter texts are a few
+} // namespace
+
+// The parameter readers on the text itself. Parameter texts are a few
 // bytes: plain loops, not searches, which cost more to set up than to run.
-bool ParamInt(std::string_view Text, int32_t& N)
+bool TVtInterpreter::EscParamInt(std::string_view Params, int32_t& N)
 {
     N = 0;
-    if (Text.empty())
+    if (Params.empty())
         return true;
     int32_t v = 0;
-    if (!DigitsToInt32(Text, v))
+    if (!DigitsToInt32(Params, v))
         return false;
     N = v;
     return true;
 }
 
-// A parameter text split at ";" in one pass. A field reads as its number
-// when it is digits only within the signed 32-bit range, as 0 otherwise
-// (empty, too large, or with another byte in it).
-struct TParamFields {
-    int32_t Count = 0;  // 0 for an empty text
-    bool Digits = true; // only digits and ";"
-    std::array<int32_t, TShortBytes::kMaxLength + 1> Values; // the first Count are set
-};
-
-void SplitParams(std::string_view Text, TParamFields& Out)
+void TVtInterpreter::SplitEscParams(std::string_view Params, TEscParams& Out)
 {
     Out.Count = 0;
     Out.Digits = true;
-    if (Text.empty())
+    if (Params.empty())
         return;
     int64_t v = 0;
     bool empty = true;
@@ -76,7 +69,7 @@ void SplitParams(std::string_view Text, TParamFields& Out)
         empty = true;
         bad = false;
     };
-    for (char c : Text) {
+    for (char c : Params) {
         if (c == ';') {
             endField();
             continue;
@@ -91,25 +84,6 @@ void SplitParams(std::string_view Text, TParamFields& Out)
         }
     }
     endField();
-}
-
-} // namespace
-
-bool TVtInterpreter::EscParamInt(const TShortBytes& Params, int32_t& N) { return ParamInt(Params.View(), N); }
-
-int32_t TVtInterpreter::EscParamN(const TShortBytes& Params, int32_t Index)
-{
-    TParamFields fields;
-    SplitParams(Params.View(), fields);
-    const int32_t i = std::max(Index, 1);
-    return i <= fields.Count ? fields.Values[static_cast<size_t>(i - 1)] : 0;
-}
-
-int32_t TVtInterpreter::EscParamCount(const TShortBytes& Params)
-{
-    TParamFields fields;
-    SplitParams(Params.View(), fields);
-    return fields.Digits ? fields.Count : -1;
 }
 
 void TVtInterpreter::EscAccept()
@@ -128,15 +102,7 @@ void TVtInterpreter::EscReject()
     InEscape = false;
 }
 
-TShortBytes TVtInterpreter::VTInterpret(uint8_t Ch)
-{
-    TShortBytes out;
-    if (HandsOn(Ch))
-        out = Handed;
-    return out;
-}
-
-bool TVtInterpreter::HandsOn(uint8_t Ch)
+bool TVtInterpreter::VTInterpret(uint8_t Ch)
 {
     const TEscStep step = EscStep(EscBuffer, Ch);
     if (step == TEscStep::Plain) {
@@ -221,32 +187,32 @@ bool TVtInterpreter::ExecuteCsi(uint8_t Final, std::string_view Params)
 
     switch (Final) {
     case 'A':
-        if (!ParamInt(Params, n))
+        if (!EscParamInt(Params, n))
             return false;
         Term.GotoCell(-1, ClampTo(std::max(row - CountOf(n), int64_t{row >= c.ScrollTop ? c.ScrollTop : 1}), 1,
                                   kScreenRows));
         return true;
     case 'B':
-        if (!ParamInt(Params, n))
+        if (!EscParamInt(Params, n))
             return false;
         Term.GotoCell(-1, ClampTo(std::min(row + CountOf(n),
                                            int64_t{row <= c.ScrollBottom ? c.ScrollBottom : kScreenRows}),
                                   1, kScreenRows));
         return true;
     case 'C':
-        if (!ParamInt(Params, n))
+        if (!EscParamInt(Params, n))
             return false;
         Term.GotoCell(ClampTo(col + CountOf(n), 1, kScreenCols), -1);
         return true;
     case 'D':
-        if (!ParamInt(Params, n))
+        if (!EscParamInt(Params, n))
             return false;
         Term.GotoCell(ClampTo(col - CountOf(n), 1, kScreenCols), -1);
         return true;
     case 'H':
     case 'f': {
-        TParamFields f;
-        SplitParams(Params, f);
+        TEscParams f;
+        SplitEscParams(Params, f);
         if (!f.Digits || f.Count > 2)
             return false;
         const int32_t r = f.Count >= 1 ? f.Values[0] : 0;
@@ -255,7 +221,7 @@ bool TVtInterpreter::ExecuteCsi(uint8_t Final, std::string_view Params)
         return true;
     }
     case 'J':
-        if (!ParamInt(Params, n) || n > 2)
+        if (!EscParamInt(Params, n) || n > 2)
             return false;
         if (n == 0) {
             Term.ClearTextRect(c.CurCol, c.CurRow, kScreenCols, c.CurRow);
@@ -270,7 +236,7 @@ bool TVtInterpreter::ExecuteCsi(uint8_t Final, std::string_view Params)
         }
         return true;
     case 'K':
-        if (!ParamInt(Params, n) || n > 2)
+        if (!EscParamInt(Params, n) || n > 2)
             return false;
         if (n == 0)
             Term.ClearTextRect(c.CurCol, c.CurRow, kScreenCols, c.CurRow);
@@ -281,7 +247,7 @@ bool TVtInterpreter::ExecuteCsi(uint8_t Final, std::string_view Params)
         return true;
     case 'L':
     case 'M': {
-        if (!ParamInt(Params, n))
+        if (!EscParamInt(Params, n))
             return false;
         if (c.CurRow >= c.ScrollTop && c.CurRow <= c.ScrollBottom) {
             // One move of at most the rows below the cursor gives the
@@ -294,7 +260,7 @@ bool TVtInterpreter::ExecuteCsi(uint8_t Final, std::string_view Params)
     }
     case 'P':
     case '@': {
-        if (!ParamInt(Params, n))
+        if (!EscParamInt(Params, n))
             return false;
         const int64_t span = kScreenCols - std::min<int64_t>(col, kScreenCols) + 1;
         Term.ShiftTextLineN(c.CurCol, kScreenCols, c.CurRow, Final == '@' ? +1 : -1,
@@ -302,20 +268,20 @@ bool TVtInterpreter::ExecuteCsi(uint8_t Final, std::string_view Params)
         return true;
     }
     case 'X':
-        if (!ParamInt(Params, n))
+        if (!EscParamInt(Params, n))
             return false;
         Term.ClearTextRect(c.CurCol, c.CurRow, ClampTo(col + CountOf(n) - 1, 1, kScreenCols), c.CurRow);
         return true;
     case 'm':
         return SelectGraphicRendition(Params);
     case 'n':
-        if (!ParamInt(Params, n) || n != 6)
+        if (!EscParamInt(Params, n) || n != 6)
             return false;
         ReportCursorPosition();
         return true;
     case 'r': {
-        TParamFields f;
-        SplitParams(Params, f);
+        TEscParams f;
+        SplitEscParams(Params, f);
         if (f.Digits && f.Count == 0) {
             c.ScrollTop = 1;
             c.ScrollBottom = kScreenRows;
@@ -342,8 +308,8 @@ bool TVtInterpreter::ExecuteCsi(uint8_t Final, std::string_view Params)
 
 bool TVtInterpreter::SelectGraphicRendition(std::string_view Params)
 {
-    TParamFields f;
-    SplitParams(Params, f);
+    TEscParams f;
+    SplitEscParams(Params, f);
     if (!f.Digits)
         return false;
     TTextAttr& a = Term.Attr;

@@ -6,6 +6,7 @@
 
 #include "common/short_bytes.h"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -40,12 +41,13 @@ public:
     static bool IsDigit(uint8_t B) { return B >= '0' && B <= '9'; }
 
     // The grammar of escape sequences, the one rule both the collector
-    // (TakeCollected) and the executor (HandsOn) follow: what byte Ch does
-    // to Collected, the sequence so far (empty while none is collected). ESC
-    // starts a sequence; ESC and one byte other than "[" is complete; a CSI
-    // (ESC "[") collects digits, ";" and "?" and ends at any other byte. A
-    // control byte or an ESC inside a sequence therefore ends it, and no row
-    // takes it. Inline: it is asked for every byte of a sequence.
+    // (TakeCollected) and the executor (VTInterpret) follow: what byte Ch
+    // does to Collected, the sequence so far (empty while none is
+    // collected). ESC starts a sequence; ESC and one byte other than "[" is
+    // complete; a CSI (ESC "[") collects digits, ";" and "?" and ends at any
+    // other byte. A control byte or an ESC inside a sequence therefore ends
+    // it, and no row takes it. Inline: it is asked for every byte of a
+    // sequence.
     static TEscStep EscStep(const TShortBytes& Collected, uint8_t Ch)
     {
         const int len = Collected.Length();
@@ -62,12 +64,12 @@ public:
 
     explicit TVtInterpreter(TTerminal& Term) : Term(Term) {}
 
-    TShortBytes VTInterpret(uint8_t Ch);
-    // VTInterpret without handing back a string: true when it hands bytes
-    // on, which are then in Handed (until the next call). Most bytes of an
-    // escape sequence hand on nothing, and a string made and copied for
+    // The filter for one byte: true when it hands bytes on, which are then
+    // in Handed (until the next call): Ch itself outside a sequence, or all
+    // the bytes of a sequence rejected. They are not returned: most bytes of
+    // an escape sequence hand on nothing, and a string made and copied for
     // each would cost more than the rest of their work.
-    bool HandsOn(uint8_t Ch);
+    bool VTInterpret(uint8_t Ch);
     TShortBytes Handed;
     // True when VTInterpret would hand Ch on unchanged and change nothing:
     // EscStep's Plain, on the flag rather than the buffer, as it is asked
@@ -86,10 +88,19 @@ public:
         return true;
     }
 
-    // The parameter text of a CSI sequence, read three ways.
-    static bool EscParamInt(const TShortBytes& Params, int32_t& N);
-    static int32_t EscParamN(const TShortBytes& Params, int32_t Index);
-    static int32_t EscParamCount(const TShortBytes& Params);
+    // The parameter text of a CSI sequence, read as one count: true with N
+    // = 0 for an empty text, with N = its value for digits (leading zeros
+    // allowed) within the signed 32-bit range; false with N = 0 otherwise.
+    static bool EscParamInt(std::string_view Params, int32_t& N);
+    // The parameter text split at ";" in one pass. A field reads as its
+    // number when it is digits only within the signed 32-bit range, as 0
+    // otherwise (empty, too large, or with another byte in it).
+    struct TEscParams {
+        int32_t Count = 0;  // 0 for an empty text
+        bool Digits = true; // only digits and ";"
+        std::array<int32_t, TShortBytes::kMaxLength + 1> Values; // the first Count are set
+    };
+    static void SplitEscParams(std::string_view Params, TEscParams& Out);
 
     // Set exactly while EscBuffer holds a sequence (ESC first).
     bool InEscape = false;

@@ -49,7 +49,8 @@ struct TTermRig {
     {
         std::string out;
         for (char c : Bytes)
-            out += Term.Vt.VTInterpret(static_cast<uint8_t>(c)).Str();
+            if (Term.Vt.VTInterpret(static_cast<uint8_t>(c)))
+                out += Term.Vt.Handed.Str();
         return out;
     }
 

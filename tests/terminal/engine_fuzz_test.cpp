@@ -186,7 +186,9 @@ TEST(EngineFuzz, BatchedFeedMatchesTheLongRoad)
                 slow.Host.SendReply("\x06");
                 continue;
             }
-            for (const uint8_t b : slow.Term.VTInterpret(static_cast<uint8_t>(bytes[i])))
+            if (!slow.Term.Vt.VTInterpret(static_cast<uint8_t>(bytes[i])))
+                continue;
+            for (const uint8_t b : slow.Term.Vt.Handed)
                 for (const uint8_t c : slow.Term.GfxInterpret(b))
                     slow.Term.PutChar(c);
         }

@@ -57,15 +57,16 @@ TEST(EscParams, ReadTheParameterTextThreeWays)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("parameters \"" + c.Text + "\"");
-        const TShortBytes p(c.Text);
         int32_t n = -99;
-        EXPECT_EQ(TVtInterpreter::EscParamInt(p, n), c.IntOk);
+        EXPECT_EQ(TVtInterpreter::EscParamInt(c.Text, n), c.IntOk);
         EXPECT_EQ(n, c.Int);
-        EXPECT_EQ(TVtInterpreter::EscParamCount(p), c.Count);
-        EXPECT_EQ(TVtInterpreter::EscParamN(p, 1), c.Field1);
-        EXPECT_EQ(TVtInterpreter::EscParamN(p, 0), c.Field1); // an index below 1 reads the first field
-        EXPECT_EQ(TVtInterpreter::EscParamN(p, 2), c.Field2);
-        EXPECT_EQ(TVtInterpreter::EscParamN(p, 3), c.Field3);
+        TVtInterpreter::TEscParams f;
+        TVtInterpreter::SplitEscParams(c.Text, f);
+        EXPECT_EQ(f.Digits ? f.Count : -1, c.Count); // -1: a byte other than digits and ";"
+        auto field = [&f](int32_t I) { return I <= f.Count ? f.Values[static_cast<size_t>(I - 1)] : 0; };
+        EXPECT_EQ(field(1), c.Field1);
+        EXPECT_EQ(field(2), c.Field2);
+        EXPECT_EQ(field(3), c.Field3);
     }
 }
 
@@ -713,7 +714,7 @@ TEST(VtRandom, EveryByteComesBackOrBelongsToAnExecutedSequence)
     const int32_t allowedMouse[] = {0, 1, 16, 256, 257, 272, 4096, 4097, 4112};
     for (unsigned char b : stream) {
         const bool wasCollecting = t.Term.Vt.InEscape;
-        const std::string out = t.Term.Vt.VTInterpret(b).Str();
+        const std::string out = t.Term.Vt.VTInterpret(b) ? t.Term.Vt.Handed.Str() : "";
         if (t.Term.Vt.InEscape) {
             ASSERT_EQ(out, "");
             held += static_cast<char>(b);
