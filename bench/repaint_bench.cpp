@@ -39,7 +39,7 @@ using namespace bench;
 constexpr size_t kPiece = 64;
 constexpr int64_t kBurstMs = 1000;
 constexpr int64_t kPauseMs = 500;
-constexpr int kBursts = 12;
+constexpr int kBursts = 20;
 constexpr int64_t kMarkTimeoutUs = 3000000;
 
 struct TRate {

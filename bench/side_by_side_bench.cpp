@@ -10,7 +10,7 @@
 //   byte rate, at 11,520 B/s (115,200 baud) and at 46,000 B/s;
 // - connected and idle, the program's own process alone;
 // - fed as fast as they take it, for the bytes per second that went through
-//   (information: our serial worker's 20 ms cadence bounds it).
+//   (information: our serial worker's 16 ms cadence bounds it).
 //
 // Both answer the cursor position request (CSI 6n) only once every byte
 // before it has been through their terminal, so the feeder sends one after

@@ -13,10 +13,12 @@
 namespace {
 
 // Each phase gets about 10 ms. A stream is read at most once per pass
-// time, so a fast line costs about 50 wake-ups a second, not one per piece
+// time, so a fast line costs about 60 wake-ups a second, not one per piece
 // the device delivers; paused, the worker looks at the countdown every pass
-// time.
-constexpr int64_t kPassMs = 20;
+// time. The pass is a little shorter than a frame of a 60 Hz screen, so
+// that the window has new bytes for every frame it shows while a stream
+// comes in.
+constexpr int64_t kPassMs = 16;
 constexpr int64_t kPhaseMs = 10;
 constexpr size_t kStackSize = 4u << 20;
 

@@ -5,7 +5,7 @@
 // Between passes it blocks in poll() on the port and on the link's wake-up
 // descriptor, which queueing, the handshake, opening and the discards
 // signal: a queued byte leaves at once, and a quiet line costs no wake-ups.
-// While bytes keep arriving it reads at most once per 20 ms, so a stream is
+// While bytes keep arriving it reads at most once per 16 ms, so a stream is
 // taken in batches, unless a reader on the GUI thread waits for bytes.
 //
 // It is the producer of RxRing and the consumer of TxRing, stamps

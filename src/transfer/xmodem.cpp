@@ -34,7 +34,7 @@ constexpr int64_t kSliceMs = 50;
 constexpr int64_t kQuietMs = 1000;
 constexpr int64_t kDrainCapMs = 3000;
 // The shortest wait for the next byte inside a block: the serial worker
-// hands bytes over in passes of about 20 ms.
+// hands bytes over in passes of about 16 ms.
 constexpr int64_t kMinByteMs = 50;
 // The longest character frame: start bit, 8 data bits, parity, 2 stop bits.
 constexpr int64_t kBitsPerChar = 12;
