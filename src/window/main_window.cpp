@@ -622,15 +622,10 @@ void TForm1::MainLoopTick()
     }
     // Logo.
     if (AppActive && !DialogOpen) {
-        if (Panel1->Image3Visible) {
-            Panel1->Image3Visible = false;
-            Panel1->Image3Left = 0;
-            Panel1->update();
-        }
+        if (Panel1->Image3Visible)
+            Panel1->HideLogo();
     } else if (!Panel1->Image3Visible) {
-        Panel1->Image3Left = Term.TextAreaWidth() - Panel1->Image3.width();
-        Panel1->Image3Visible = true;
-        Panel1->update();
+        Panel1->ShowLogo(Term.TextAreaWidth() - Panel1->Image3.width());
     }
     // Echo watch countdown.
     if (Keys.XModemWatchMs != 0) {

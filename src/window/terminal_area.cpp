@@ -19,9 +19,24 @@ bool TTerminalArea::GfxComposed() const
     return Term.Gfx.Visible && Term.Gfx.Painted;
 }
 
+void TTerminalArea::ShowLogo(int Left)
+{
+    Image3Left = Left;
+    Image3Visible = true;
+    LogoDamage += LogoRect();
+}
+
+void TTerminalArea::HideLogo()
+{
+    LogoDamage += LogoRect();
+    Image3Visible = false;
+    Image3Left = 0;
+}
+
 QRegion TTerminalArea::UpdateDamage()
 {
-    QRegion damage = Term.TakeDamage();
+    QRegion damage = Term.TakeDamage() + LogoDamage;
+    LogoDamage = QRegion();
     const bool composed = GfxComposed();
     if (composed != ComposedGfx)
         damage = rect();
@@ -33,7 +48,7 @@ QRegion TTerminalArea::UpdateDamage()
 
 bool TTerminalArea::DamagePending() const
 {
-    return Term.HasDamage() || GfxComposed() != ComposedGfx;
+    return Term.HasDamage() || !LogoDamage.isEmpty() || GfxComposed() != ComposedGfx;
 }
 
 namespace {
@@ -63,7 +78,7 @@ void TTerminalArea::paintEvent(QPaintEvent* Event)
         if (auto* child = qobject_cast<QWidget*>(object); child && IsOpaqueChild(*child))
             region -= child->geometry();
     const bool gfx = GfxComposed();
-    const QRect logo(Image3Left, 0, Image3.width(), Image3.height());
+    const QRect logo = LogoRect();
     QPainter p(this);
     for (const QRect& r : region) {
         p.setClipRect(r);

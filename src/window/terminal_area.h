@@ -21,10 +21,16 @@ public:
     QImage Image3;         // the logo, black transparent
     bool Image3Visible = false;
     int Image3Left = 0;
+    // Shows the logo at Left (its top at the area's), or hides it and puts
+    // it back at 0; its rectangle joins the damage, so that the next
+    // UpdateDamage repaints it and nothing more.
+    void ShowLogo(int Left);
+    void HideLogo();
 
-    // Asks for a repaint of what the engine changed since the last call, in
-    // one update; the whole area when the graphics layer was shown or left
-    // out since then. Returns the region asked for (empty: nothing changed).
+    // Asks for a repaint of what the engine changed since the last call, and
+    // of the logo's rectangle where it came or went, in one update; the
+    // whole area when the graphics layer was shown or left out since then.
+    // Returns the region asked for (empty: nothing changed).
     QRegion UpdateDamage();
     // Whether UpdateDamage would ask for anything now.
     bool DamagePending() const;
@@ -48,8 +54,11 @@ private:
     // be empty).
     bool GfxComposed() const;
 
+    QRect LogoRect() const { return QRect(Image3Left, 0, Image3.width(), Image3.height()); }
+
     TTerminal& Term;
     bool ComposedGfx = false; // GfxComposed() at the last UpdateDamage
+    QRegion LogoDamage;       // where the logo came or went since then
 };
 
 // The logo shown while the window is inactive or a dialog is open.

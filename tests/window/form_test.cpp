@@ -19,6 +19,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QTimer>
 
@@ -52,6 +53,21 @@ std::string ShownText(const std::string& Text)
 }
 
 QColor Background(const QWidget* W) { return W->palette().color(QPalette::Window); }
+
+// What a widget repaints: the union of the regions of its paint events.
+class TPaintSpy : public QObject {
+public:
+    explicit TPaintSpy(QWidget* Widget) { Widget->installEventFilter(this); }
+    QRegion Painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Paint)
+            Painted += static_cast<QPaintEvent*>(Event)->region();
+        return false;
+    }
+};
 
 // ---------------------------------------------------------------- start-up
 
@@ -925,6 +941,46 @@ TEST(MainLoopTick, StatusLineTitlesLogoAndBellPopUp)
     f.DialogOpen = true;
     rig.Tick();
     EXPECT_TRUE(f.Panel1->Image3Visible);
+}
+
+// The logo comes and goes through the area's damage, as everything the
+// area shows: only its own rectangle is repainted. The window is shown, so
+// that the repaints are real; its loop is left to the test's ticks.
+TEST(MainLoopTick, TheLogoComingAndGoingRepaintsOnlyItsRectangle)
+{
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    f.FirstActivation = false;
+    rig.Receive("\x1b[?25l"); // no cursor block over the area
+    rig.SetActive(true);
+    rig.Tick();
+    TPaintSpy spy(f.Panel1);
+    f.show();
+    ASSERT_TRUE(ProcessUntil([&] { return !spy.Painted.isEmpty(); }));
+    ProcessFor(50);
+    const QRect logo(f.Term.TextAreaWidth() - 150, 0, 150, 150);
+    const struct {
+        const char* Name;
+        bool Active;
+        bool Dialog;
+        bool Shown;
+    } cases[] = {
+        {"dialog_opens", true, true, true},
+        {"dialog_closes", true, false, false},
+        {"window_left", false, false, true},
+        {"window_back", true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        spy.Painted = QRegion();
+        rig.SetActive(c.Active);
+        f.DialogOpen = c.Dialog;
+        rig.Tick();
+        ASSERT_EQ(f.Panel1->Image3Visible, c.Shown);
+        ASSERT_TRUE(ProcessUntil([&] { return !spy.Painted.isEmpty(); }));
+        ProcessFor(20);
+        EXPECT_EQ(spy.Painted, QRegion(logo));
+    }
 }
 
 TEST(MainLoopTick, StatusTextsAndColoursFollowWhatTheyShowFromTickToTick)

@@ -1,5 +1,6 @@
-// The terminal area repaints only what the engine reports as changed: after
-// every piece of a stream of text, scrolls, inserts and graphics, painting
+// The terminal area repaints only what the engine reports as changed, and
+// the logo where it comes or goes: after every piece of a stream of text,
+// scrolls, inserts and graphics, and the logo shown and hidden, painting
 // just the reported region over the previous picture must give the same
 // picture as painting the whole area.
 
@@ -25,6 +26,7 @@ const auto* const kQt = ::testing::AddGlobalTestEnvironment(new TQtAppEnvironmen
 struct TAreaRig {
     TAreaRig() : Area(Term, nullptr)
     {
+        Area.Image3 = MakeLogo();
         Term.ResetTerminal(1);
         Area.resize(Term.TextAreaWidth(), Term.TextAreaHeight());
     }
@@ -79,6 +81,9 @@ TEST(TerminalArea, RepaintingTheDamageGivesTheFullPicture)
         {"lines after graphics", lines},
         {"graphics cleared", "\x10" "C 0 0 10000 10000\r" + lines},
         {"light reset", ""},
+        {"logo shown", ""},
+        {"text under the logo", "\x1b[1;70Hbeneath"},
+        {"logo hidden", ""},
     };
     for (const auto& [name, bytes] : pieces) {
         {
@@ -88,6 +93,10 @@ TEST(TerminalArea, RepaintingTheDamageGivesTheFullPicture)
         }
         if (std::string(name) == "light reset")
             rig.Term.ResetTerminal(1);
+        if (std::string(name) == "logo shown")
+            rig.Area.ShowLogo(rig.Term.TextAreaWidth() - rig.Area.Image3.width());
+        if (std::string(name) == "logo hidden")
+            rig.Area.HideLogo();
         rig.PaintDamage(screen);
         const QImage full = rig.Full();
         ASSERT_EQ(screen, full) << "after " << name << ": first difference " << FirstDifference(screen, full);
