@@ -121,9 +121,9 @@ void CentreOnScreen(QWidget& Window)
 
 TForm1::TForm1(const TForm1Options& Options)
     : Link(Errors, ProcessEventsFor),
-      Term(TermLink),
-      ModifierKeys(std::make_unique<TModifierKeys>())
+      Term(TermLink)
 {
+    SetModifierKeys(std::make_unique<TModifierKeys>());
     FormCreate(Options);
     CreatePopupMenu();
     InstallInput();
@@ -136,6 +136,12 @@ TForm1::~TForm1()
     SerialThread.reset();
     TermLink.SetBellWorker(nullptr);
     BellThread.reset();
+}
+
+void TForm1::SetModifierKeys(std::unique_ptr<TModifierKeys> Keys)
+{
+    Keys->SetOnChange([this] { KickMainLoop(); });
+    ModifierKeys = std::move(Keys);
 }
 
 void TForm1::CreateComponents()

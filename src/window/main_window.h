@@ -49,6 +49,13 @@ public:
     virtual ~TModifierKeys();
     virtual bool ShiftHeld() const;
     virtual bool CapsLockOn() const;
+    // Called when Shift or Caps Lock changed with no key event to this
+    // program: on X11, when the keyboard's state is changed in another
+    // window.
+    void SetOnChange(std::function<void()> OnChange);
+
+protected:
+    void NotifyChange() const;
 
 private:
     // Where the answers come from, and how often they are asked for.
@@ -175,6 +182,8 @@ public:
     bool AlphaBlend = false;
     void ApplyOpacity();
 
+    // A change of the keys that no key event brings wakes a resting loop.
+    void SetModifierKeys(std::unique_ptr<TModifierKeys> Keys);
     std::unique_ptr<TModifierKeys> ModifierKeys;
 
     // --- components

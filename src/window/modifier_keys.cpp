@@ -1,5 +1,7 @@
 #include "window/main_window.h"
 
+#include "window/xkb_state.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QEvent>
@@ -12,21 +14,6 @@ constexpr int64_t kModifiersMaxAgeMs = 250;
 // On Wayland a key event's native modifiers are the keyboard's xkb state,
 // whose real modifiers come first in their fixed order: Shift, Lock, ...
 constexpr quint32 kXkbLockBit = 1u << 1;
-
-// The X keyboard's modifier state, kept from the XKB extension's state
-// events (after X11's headers and their macros, at the end of the file).
-struct TXkbState {
-    int EventBase = 0;
-    uint8_t Mods = 0;       // in effect now
-    uint8_t LockedMods = 0; // locked, as Caps Lock locks Lock
-};
-// Asks the X server for state events and reads the state once; false where
-// the platform is not xcb or the server has no XKB.
-bool StartXkbWatch(TXkbState& State);
-// Takes the state from an xcb event, if it is an XKB state event.
-void ReadXkbEvent(const void* Event, TXkbState& State);
-bool ShiftIn(const TXkbState& State);
-bool CapsLockIn(const TXkbState& State);
 
 } // namespace
 
@@ -73,10 +60,12 @@ public:
 
     bool nativeEventFilter(const QByteArray& Type, void* Message, qintptr*) override
     {
-        if (Type == "xcb_generic_event_t")
-            ReadXkbEvent(Message, Xkb);
+        if (Type == "xcb_generic_event_t" && ReadXkbEvent(Message, Xkb) && OnChange)
+            OnChange();
         return false;
     }
+
+    std::function<void()> OnChange;
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override
@@ -128,6 +117,17 @@ TModifierKeys::TModifierKeys() : Cache(std::make_unique<TCache>()) {}
 
 TModifierKeys::~TModifierKeys() = default;
 
+void TModifierKeys::SetOnChange(std::function<void()> OnChange)
+{
+    Cache->OnChange = std::move(OnChange);
+}
+
+void TModifierKeys::NotifyChange() const
+{
+    if (Cache->OnChange)
+        Cache->OnChange();
+}
+
 bool TModifierKeys::ShiftHeld() const
 {
     return Cache->Shift();
@@ -137,57 +137,3 @@ bool TModifierKeys::CapsLockOn() const
 {
     return Cache->CapsLock();
 }
-
-#include <X11/XKBlib.h>
-#include <X11/extensions/XKBproto.h>
-
-#include <cstring>
-
-namespace {
-
-bool StartXkbWatch(TXkbState& State)
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    Display* display = x11 ? x11->display() : nullptr;
-    if (!display)
-        return false;
-    int opcode = 0;
-    int errorBase = 0;
-    int major = XkbMajorVersion;
-    int minor = XkbMinorVersion;
-    if (!XkbQueryExtension(display, &opcode, &State.EventBase, &errorBase, &major, &minor))
-        return false;
-    constexpr unsigned long kDetails = XkbModifierStateMask | XkbModifierLockMask;
-    if (!XkbSelectEventDetails(display, XkbUseCoreKbd, XkbStateNotify, kDetails, kDetails))
-        return false;
-    XkbStateRec state{};
-    if (XkbGetState(display, XkbUseCoreKbd, &state) != Success)
-        return false;
-    State.Mods = state.mods;
-    State.LockedMods = state.locked_mods;
-    return true;
-}
-
-void ReadXkbEvent(const void* Event, TXkbState& State)
-{
-    // An xcb event starts with the 32 bytes of the protocol's event.
-    static_assert(sizeof(xkbStateNotify) == sz_xkbStateNotify);
-    xkbStateNotify e;
-    std::memcpy(&e, Event, sizeof e);
-    if ((e.type & 0x7F) != State.EventBase || e.xkbType != XkbStateNotify)
-        return;
-    State.Mods = e.mods;
-    State.LockedMods = e.lockedMods;
-}
-
-bool ShiftIn(const TXkbState& State)
-{
-    return (State.Mods & ShiftMask) != 0;
-}
-
-bool CapsLockIn(const TXkbState& State)
-{
-    return (State.LockedMods & LockMask) != 0;
-}
-
-} // namespace

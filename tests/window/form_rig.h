@@ -34,6 +34,13 @@ public:
         return Shift;
     }
     bool CapsLockOn() const override { return Caps; }
+    // Caps Lock switched in another window: the keyboard's state changes
+    // with no key event to this program.
+    void SwitchCapsLockElsewhere()
+    {
+        Caps = !Caps;
+        NotifyChange();
+    }
 };
 
 // Answers every modal message box that comes up and records it.
@@ -77,7 +84,7 @@ struct TFormRig {
         Form = std::make_unique<TForm1>(options);
         auto keys = std::make_unique<TFakeModifierKeys>();
         Keys = keys.get();
-        Form->ModifierKeys = std::move(keys);
+        Form->SetModifierKeys(std::move(keys));
     }
 
     // Puts bytes into the receive ring as the serial worker would.

@@ -783,6 +783,33 @@ TEST(MainLoopRest, RunsTheTickWhileAnythingIsUnderWay)
     }
 }
 
+// Caps Lock switched in another window wakes a resting loop, whose next
+// tick shows it in the cursor's colour. The loop rests here with nothing
+// else to wake for (offline, no cursor to blink), so nothing but that wake
+// could show it.
+TEST(MainLoopRest, CapsLockSwitchedInAnotherWindowWakesTheLoop)
+{
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    f.ApplicationPropertiesActivate();
+    f.FadeInActive = false;
+    f.Keys.LastKeyTick = f.LastInputTick = NowTick() - 5000;
+    f.Link.SerialWaiting = true;
+    rig.LastTraffic(5000, 5000);
+    f.Term.Cursor.CursorOn = false;
+    rig.Tick();
+    ASSERT_TRUE(f.MainLoopResting);
+    ASSERT_FALSE(f.RestTimer->isActive());
+    const QColor red(255, 0, 0), lime(0, 255, 0);
+    ASSERT_EQ(Background(f.VTcursor), red);
+
+    const int64_t ticks = f.MainLoopTicks;
+    rig.Keys->SwitchCapsLockElsewhere();
+    EXPECT_TRUE(ProcessUntil([&] { return Background(f.VTcursor) == lime; }, 3000));
+    EXPECT_GT(f.MainLoopTicks, ticks);
+    EXPECT_TRUE(ProcessUntil([&] { return f.MainLoopResting; }, 3000)) << "and rests again";
+}
+
 TEST(MainLoopTick, CursorColourFollowsShiftAndCapsLock)
 {
     struct Case {
