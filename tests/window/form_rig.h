@@ -169,6 +169,18 @@ struct TFormRig {
         Form->Timer3Timer();
     }
 
+    // The loop started by the first activation, with nothing under way:
+    // faded in, no key or button for a while, the worker waiting for work,
+    // the last bytes received and sent TrafficAgoMs ago.
+    void StartQuietLoop(int64_t TrafficAgoMs = 5000)
+    {
+        Form->ApplicationPropertiesActivate();
+        Form->FadeInActive = false;
+        Form->Keys.LastKeyTick = Form->LastInputTick = NowTick() - 5000;
+        Form->Link.SerialWaiting = true;
+        LastTraffic(TrafficAgoMs, TrafficAgoMs);
+    }
+
     // The bytes queued for the device so far.
     std::string Sent() const
     {

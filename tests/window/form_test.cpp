@@ -692,12 +692,7 @@ TEST(MainLoopRest, StopsTheTickAndWakesForTheNextBlinkOrAgeText)
         SCOPED_TRACE(c.Name);
         TFormRig rig;
         TForm1& f = *rig.Form;
-        f.ApplicationPropertiesActivate();
-        const TTick now = NowTick();
-        f.FadeInActive = false;
-        f.Keys.LastKeyTick = f.LastInputTick = now - 5000;
-        f.Link.SerialWaiting = true; // a worker waiting for work
-        f.Link.LastRxTick = f.Link.LastTxTick = now - static_cast<TTick>(c.AgeMs);
+        rig.StartQuietLoop(c.AgeMs);
         f.Term.Cursor.CursorOn = c.CursorOn;
         f.Term.Cursor.CursorMoved = false; // shown whatever the phase
         f.LampTest = c.LampTest;
@@ -761,11 +756,7 @@ TEST(MainLoopRest, RunsTheTickWhileAnythingIsUnderWay)
         SCOPED_TRACE(name);
         TFormRig rig;
         TForm1& f = *rig.Form;
-        f.ApplicationPropertiesActivate();
-        f.FadeInActive = false;
-        f.Keys.LastKeyTick = f.LastInputTick = NowTick() - 5000;
-        f.Link.SerialWaiting = true;
-        rig.LastTraffic(5000, 5000);
+        rig.StartQuietLoop();
         rig.Tick();
         ASSERT_TRUE(f.MainLoopResting);
 
@@ -791,11 +782,7 @@ TEST(MainLoopRest, CapsLockSwitchedInAnotherWindowWakesTheLoop)
 {
     TFormRig rig;
     TForm1& f = *rig.Form;
-    f.ApplicationPropertiesActivate();
-    f.FadeInActive = false;
-    f.Keys.LastKeyTick = f.LastInputTick = NowTick() - 5000;
-    f.Link.SerialWaiting = true;
-    rig.LastTraffic(5000, 5000);
+    rig.StartQuietLoop();
     f.Term.Cursor.CursorOn = false;
     rig.Tick();
     ASSERT_TRUE(f.MainLoopResting);
