@@ -2,6 +2,7 @@
 
 #include "common/palette.h"
 #include "common/text_convert.h"
+#include "dialogs/port_discovery.h"
 
 #include <sys/stat.h>
 
@@ -91,15 +92,45 @@ void SetTextColor(QLabel* Label, TColor Color)
 
 } // namespace
 
-TForm3::TForm3(TPortSettings& Dialog, TConnectDialogEnv Env)
+void TConnectDialogEnv::ListPorts(std::vector<std::string>& List) const
+{
+    ListSerialPorts(List);
+}
+
+const TClock& TConnectDialogEnv::Clock() const
+{
+    return TClock::Real();
+}
+
+bool TConnectDialogEnv::FileExists(const std::string& Path) const
+{
+    struct stat st {};
+    return stat(Path.c_str(), &st) == 0;
+}
+
+bool TConnectDialogEnv::CtrlHeld() const
+{
+    return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+}
+
+bool TConnectDialogEnv::ProgramEnding() const
+{
+    return false;
+}
+
+const TConnectDialogEnv& TConnectDialogEnv::Real()
+{
+    static const TConnectDialogEnv machine{};
+    return machine;
+}
+
+TForm3::TForm3(TPortSettings& Dialog, const TConnectDialogEnv& Env)
     : QDialog(nullptr,
               Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       Dialog(Dialog),
-      Env(std::move(Env))
+      Env(Env)
 {
-    if (!this->Env.Clock)
-        this->Env.Clock = &TClock::Real();
     setWindowTitle("Connect . . .");
     setFixedSize(348, 116);
 
@@ -206,7 +237,7 @@ void TForm3::FormCreate()
 void TForm3::FillPortBox()
 {
     std::vector<std::string> ports;
-    ListSerialPorts(ports, Env.Ports);
+    Env.ListPorts(ports);
     ComboBox1->clear();
     for (const std::string& port : ports)
         ComboBox1->addItem(QString::fromStdString(port));
@@ -285,26 +316,6 @@ bool TForm3::eventFilter(QObject* Watched, QEvent* Event)
     return QDialog::eventFilter(Watched, Event);
 }
 
-bool TForm3::PathExists(const std::string& Path) const
-{
-    if (Env.FileExists)
-        return Env.FileExists(Path);
-    struct stat st {};
-    return stat(Path.c_str(), &st) == 0;
-}
-
-bool TForm3::ControlHeld() const
-{
-    if (Env.CtrlHeld)
-        return Env.CtrlHeld();
-    return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
-}
-
-bool TForm3::ProgramEnding() const
-{
-    return Env.ProgramEnding && Env.ProgramEnding();
-}
-
 void TForm3::Button2Click()
 {
     // A second OK or Enter while the wait runs must not start another one.
@@ -319,10 +330,10 @@ void TForm3::Button2Click()
     if (!TextToInt32(TrimText(ComboBox2->currentText().toStdString()), baud))
         baud = kFallbackBaud;
     Dialog.Baud = baud;
-    if (ControlHeld())
+    if (Env.CtrlHeld())
         WaitForReplug();
     // A wait cut short by the program's end connects nothing.
-    done(ProgramEnding() ? QDialog::Rejected : QDialog::Accepted);
+    done(Env.ProgramEnding() ? QDialog::Rejected : QDialog::Accepted);
 }
 
 // Ctrl held on OK: wait for the device file to vanish and come back (a
@@ -334,7 +345,7 @@ void TForm3::WaitForReplug()
     WaitRunning = true;
     Button1->setEnabled(false);
     Button2->setEnabled(false);
-    const TClock& clock = *Env.Clock;
+    const TClock& clock = Env.Clock();
     const TTick deadline = clock.Now() + kReplugWaitMs;
     auto turn = [&] {
         // Remaining milliseconds as exactly four digits.
@@ -344,12 +355,12 @@ void TForm3::WaitForReplug()
         clock.SleepMs(kReplugTurnMs);
     };
     SetTextColor(Label3, kWaitGoneColor);
-    while (!ProgramEnding() && PathExists(Dialog.Port) && clock.Now() < deadline)
+    while (!Env.ProgramEnding() && Env.FileExists(Dialog.Port) && clock.Now() < deadline)
         turn();
     SetTextColor(Label3, kWaitBackColor);
-    while (!ProgramEnding() && !PathExists(Dialog.Port) && clock.Now() < deadline)
+    while (!Env.ProgramEnding() && !Env.FileExists(Dialog.Port) && clock.Now() < deadline)
         turn();
-    if (!ProgramEnding())
+    if (!Env.ProgramEnding())
         clock.SleepMs(kAfterReplugMs);
     WaitRunning = false;
 }
@@ -363,7 +374,7 @@ void TForm3::reject()
 {
     // The wait always ends with OK; closing the window meanwhile is ignored,
     // unless the program is ending and closes every window.
-    if (WaitRunning && !ProgramEnding())
+    if (WaitRunning && !Env.ProgramEnding())
         return;
     QDialog::reject();
 }

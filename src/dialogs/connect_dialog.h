@@ -5,12 +5,11 @@
 
 #include "common/port_settings.h"
 #include "common/tick.h"
-#include "dialogs/port_discovery.h"
 
 #include <QDialog>
 
-#include <functional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -20,15 +19,25 @@ class QMenu;
 class QPushButton;
 class QWidget;
 
-// What the dialog asks of the machine; the program uses the defaults.
-struct TConnectDialogEnv {
-    TPortDiscovery Ports;
-    const TClock* Clock = &TClock::Real();
-    std::function<bool(const std::string& Path)> FileExists; // empty: stat() with links followed
-    std::function<bool()> CtrlHeld;                          // empty: the keyboard's state now
+// What the dialog asks of the machine and the program. The defaults are the
+// machine's own; the window adds the program's end, tests a fake machine.
+class TConnectDialogEnv {
+public:
+    virtual ~TConnectDialogEnv() = default;
+    // Replaces List with the serial ports for the port box (ListSerialPorts).
+    virtual void ListPorts(std::vector<std::string>& List) const;
+    // The clock of the Ctrl wait.
+    virtual const TClock& Clock() const;
+    // Whether something exists at Path, links followed (stat()).
+    virtual bool FileExists(const std::string& Path) const;
+    // Whether Ctrl is held now, by the keyboard's state.
+    virtual bool CtrlHeld() const;
     // True once the program is shutting down (a quit signal): the Ctrl wait
-    // ends at once and the dialog closes when asked. Empty: never.
-    std::function<bool()> ProgramEnding;
+    // ends at once and the dialog closes when asked. The default: never.
+    virtual bool ProgramEnding() const;
+
+    // The machine's, for the program's whole run.
+    static const TConnectDialogEnv& Real();
 };
 
 class TForm3 : public QDialog {
@@ -38,7 +47,8 @@ public:
     // Dialog: in, the port, baud rate and format to preselect; out, after
     // Accepted, the choice. The format menu may change Dialog.Format even
     // when the dialog is cancelled.
-    explicit TForm3(TPortSettings& Dialog, TConnectDialogEnv Env = {});
+    // Env must outlive the dialog.
+    explicit TForm3(TPortSettings& Dialog, const TConnectDialogEnv& Env = TConnectDialogEnv::Real());
 
     // --- handlers
     void ComboBox1DropDown();
@@ -83,12 +93,9 @@ protected:
 private:
     void FormCreate();
     void FillPortBox();
-    bool PathExists(const std::string& Path) const;
-    bool ControlHeld() const;
-    bool ProgramEnding() const;
     void WaitForReplug();
 
     TPortSettings& Dialog;
-    TConnectDialogEnv Env;
+    const TConnectDialogEnv& Env;
     bool WaitRunning = false;
 };

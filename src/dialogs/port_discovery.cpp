@@ -92,6 +92,11 @@ TProbeResult ProbeUart(const std::string& DevicePath)
     return present ? TProbeResult::Uart : TProbeResult::NoUart;
 }
 
+TProbeResult TPortDiscovery::Probe(const std::string& DevicePath) const
+{
+    return ProbeUart(DevicePath);
+}
+
 namespace {
 
 // IsSerialPort, telling a standard UART the user may not open apart.
@@ -110,7 +115,7 @@ TProbeResult CheckPort(const std::string& Name, const TPortDiscovery& Where)
         return TProbeResult::NoUart;
     if (!IsStandardUartDriver(LinkTargetName(driver)))
         return TProbeResult::Uart;
-    return Where.Probe ? Where.Probe(Where.DevDir + "/" + Name) : TProbeResult::NoUart;
+    return Where.Probe(Where.DevDir + "/" + Name);
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 // Finding the machine's serial ports from the kernel's tty class folder.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,12 +30,18 @@ enum class TProbeResult {
 // present when the request succeeds and the port type is not 0.
 TProbeResult ProbeUart(const std::string& DevicePath);
 
-// Where a scan looks and how it asks a standard UART whether hardware is
-// behind it; the program uses the defaults, tests a fake tree.
-struct TPortDiscovery {
+// What a scan asks of the machine: where the kernel lists its ttys and their
+// device files, and whether hardware is behind a standard UART. The defaults
+// are the machine's own; tests derive a fake tree.
+class TPortDiscovery {
+public:
+    virtual ~TPortDiscovery() = default;
+    // Whether a UART is behind the device file of a standard UART; the
+    // machine answers through ProbeUart.
+    virtual TProbeResult Probe(const std::string& DevicePath) const;
+
     std::string TtyClassDir = "/sys/class/tty";
     std::string DevDir = "/dev";
-    std::function<TProbeResult(const std::string& DevicePath)> Probe = ProbeUart;
 };
 
 // Whether the tty name (an entry of TtyClassDir) stands for a usable serial

@@ -288,8 +288,8 @@ public:
     // A quick reconnect was tried and no port has opened since: the next
     // Ctrl+Space shows the dialog (prefilled with the last connection).
     bool QuickReconnectSpent = false;
-    // Where the connect dialog looks for ports; tests point it elsewhere.
-    TConnectDialogEnv ConnectDialogEnv;
+    // The machine as the connect dialog sees it; tests point it at a fake.
+    const TConnectDialogEnv* ConnectDialogEnv = &TConnectDialogEnv::Real();
     // --- end of command menu
 
     // --- transfers (transfer_tick.cpp, paste_commands.cpp)

@@ -65,6 +65,22 @@ private:
     std::vector<std::pair<QTimer*, bool>> Saved;
 };
 
+// The connect dialog's machine, and the program's end: a quit signal while
+// the dialog waits for the device ends the wait.
+class TWindowConnectEnv final : public TConnectDialogEnv {
+public:
+    TWindowConnectEnv(const TConnectDialogEnv& Machine, const bool& Ending) : Machine(Machine), Ending(Ending) {}
+    void ListPorts(std::vector<std::string>& List) const override { Machine.ListPorts(List); }
+    const TClock& Clock() const override { return Machine.Clock(); }
+    bool FileExists(const std::string& Path) const override { return Machine.FileExists(Path); }
+    bool CtrlHeld() const override { return Machine.CtrlHeld(); }
+    bool ProgramEnding() const override { return Ending; }
+
+private:
+    const TConnectDialogEnv& Machine;
+    const bool& Ending;
+};
+
 } // namespace
 
 void TForm1::CreatePopupMenu()
@@ -171,9 +187,8 @@ void TForm1::MenuItem1AClick(QObject* Sender)
         return;
     }
     if (step == TConnectStep::ShowDialog) {
-        TConnectDialogEnv env = ConnectDialogEnv;
-        env.ProgramEnding = [this] { return Destroyed; };
-        TForm3 dialog(DialogSettings, std::move(env));
+        const TWindowConnectEnv env(*ConnectDialogEnv, Destroyed);
+        TForm3 dialog(DialogSettings, env);
         TDialogOpenGuard open(DialogOpen);
         // The program may have shut down while the dialog was up.
         if (dialog.exec() != QDialog::Accepted || Destroyed)

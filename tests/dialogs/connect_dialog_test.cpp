@@ -1,4 +1,5 @@
 #include "dialogs/connect_dialog.h"
+#include "dialogs/fake_connect_env.h"
 #include "dialogs/fake_tty_tree.h"
 #include "support/fake_clock.h"
 
@@ -29,13 +30,7 @@ protected:
 
     TForm3& Open()
     {
-        TConnectDialogEnv env;
-        env.Ports = Tree.Discovery();
-        env.Clock = &Clock;
-        env.CtrlHeld = [this] { return Ctrl; };
-        env.FileExists = [this](const std::string& Path) { return Exists ? Exists(Path) : false; };
-        env.ProgramEnding = [this] { return Ending; };
-        Dialog = std::make_unique<TForm3>(Settings, env);
+        Dialog = std::make_unique<TForm3>(Settings, Env);
         return *Dialog;
     }
 
@@ -45,9 +40,7 @@ protected:
 
     TFakeTtyTree Tree;
     TFakeClock Clock;
-    bool Ctrl = false;
-    bool Ending = false;
-    std::function<bool(const std::string&)> Exists;
+    TFakeConnectEnv Env{Tree, Clock};
     TPortSettings Settings;
     std::unique_ptr<TForm3> Dialog;
 };
@@ -201,8 +194,7 @@ TEST_F(ConnectDialog, NoPortsTurnsOkIntoCancel)
             tree.AddPort("ttyS0", "serial8250");
             tree.Denied = {tree.DevPath("ttyS0")};
         }
-        TConnectDialogEnv env;
-        env.Ports = tree.Discovery();
+        TFakeConnectEnv env(tree, Clock);
         Settings.Port = "/dev/ttyUSB5";
         Settings.Baud = 9600;
         TForm3 dlg(Settings, env);
@@ -261,12 +253,12 @@ protected:
 TEST_F(ConnectWait, DeviceThatGoesAndReturns)
 {
     const TTick start = Clock.T;
-    Exists = [&](const std::string& Path) {
+    Env.Exists = [&](const std::string& Path) {
         Record();
         EXPECT_EQ(Path, Tree.DevPath("ttyUSB2"));
         return Clock.T < start + 2000 || Clock.T >= start + 5000;
     };
-    Ctrl = true;
+    Env.Ctrl = true;
     TForm3& dlg = Open();
     dlg.Button2->click();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
@@ -289,11 +281,11 @@ TEST_F(ConnectWait, DeviceThatGoesAndReturns)
 TEST_F(ConnectWait, DeviceThatStaysEndsAtTheDeadline)
 {
     const TTick start = Clock.T;
-    Exists = [&](const std::string&) {
+    Env.Exists = [&](const std::string&) {
         Record();
         return true;
     };
-    Ctrl = true;
+    Env.Ctrl = true;
     TForm3& dlg = Open();
     dlg.Button2Click();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
@@ -312,8 +304,8 @@ TEST_F(ConnectWait, DeviceThatStaysEndsAtTheDeadline)
 TEST_F(ConnectWait, EmptyPortWaitsForItsReturnUntilTheDeadline)
 {
     const TTick start = Clock.T;
-    Exists = [&](const std::string& Path) { return !Path.empty(); };
-    Ctrl = true;
+    Env.Exists = [&](const std::string& Path) { return !Path.empty(); };
+    Env.Ctrl = true;
     TForm3& dlg = Open();
     dlg.CheckBox1->setChecked(true);
     dlg.ComboBox1->setEditText("   ");
@@ -329,7 +321,7 @@ TEST_F(ConnectWait, SecondOkAndCloseDuringTheWaitAreIgnored)
     int depth = 0;
     int maxDepth = 0;
     int calls = 0;
-    Exists = [&](const std::string&) {
+    Env.Exists = [&](const std::string&) {
         ++depth;
         maxDepth = std::max(maxDepth, depth);
         if (++calls == 3) {
@@ -341,7 +333,7 @@ TEST_F(ConnectWait, SecondOkAndCloseDuringTheWaitAreIgnored)
         --depth;
         return Clock.T < 1000000 + 500;
     };
-    Ctrl = true;
+    Env.Ctrl = true;
     TForm3& dlg = Open();
     dlg.Button2Click();
     EXPECT_EQ(maxDepth, 1);
@@ -355,19 +347,19 @@ TEST_F(ConnectWait, SecondOkAndCloseDuringTheWaitAreIgnored)
 TEST_F(ConnectWait, TheProgramsEndCutsTheWaitShort)
 {
     const TTick start = Clock.T;
-    Exists = [&](const std::string&) {
-        if (Clock.T >= start + 30 && !Ending) {
-            Ending = true;
+    Env.Exists = [&](const std::string&) {
+        if (Clock.T >= start + 30 && !Env.Ending) {
+            Env.Ending = true;
             Dialog->reject();
             EXPECT_FALSE(Dialog->isVisible()) << "the close was refused";
         }
         return true; // the device stays
     };
-    Ctrl = true;
+    Env.Ctrl = true;
     TForm3& dlg = Open();
     dlg.show();
     dlg.Button2Click();
-    EXPECT_TRUE(Ending);
+    EXPECT_TRUE(Env.Ending);
     EXPECT_LT(Clock.T, start + 100) << "the wait ran on";
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_FALSE(dlg.Waiting());
@@ -375,7 +367,7 @@ TEST_F(ConnectWait, TheProgramsEndCutsTheWaitShort)
 
 TEST_F(ConnectWait, NoCtrlNoWait)
 {
-    Exists = [&](const std::string&) {
+    Env.Exists = [&](const std::string&) {
         ADD_FAILURE() << "no wait expected";
         return false;
     };

@@ -1,7 +1,9 @@
 #pragma once
 // A fake tty class tree in a temporary folder, built the way sysfs links its
 // entries: class/tty/<name> -> devices/<name>, whose "device" link leads to a
-// device folder whose "driver" link leads to drivers/<driver>.
+// device folder whose "driver" link leads to drivers/<driver>. It is the
+// discovery pointed at itself, with a probe that answers from UartPresent
+// and Denied and records every device it is asked about.
 
 #include "dialogs/port_discovery.h"
 
@@ -12,18 +14,20 @@
 
 #include <stdlib.h>
 
-class TFakeTtyTree {
+class TFakeTtyTree : public TPortDiscovery {
 public:
     TFakeTtyTree()
     {
         char pattern[] = "/tmp/kolvane-ports-XXXXXX";
         Root = mkdtemp(pattern);
+        TtyClassDir = ClassDir().string();
+        DevDir = (Root / "dev").string();
         std::filesystem::create_directories(ClassDir());
-        std::filesystem::create_directories(DevDir());
+        std::filesystem::create_directories(DevDir);
         std::filesystem::create_directories(Root / "devices");
         std::filesystem::create_directories(Root / "drivers");
     }
-    ~TFakeTtyTree()
+    ~TFakeTtyTree() override
     {
         std::error_code ec;
         std::filesystem::remove_all(Root, ec);
@@ -31,9 +35,7 @@ public:
     TFakeTtyTree(const TFakeTtyTree&) = delete;
     TFakeTtyTree& operator=(const TFakeTtyTree&) = delete;
 
-    std::filesystem::path ClassDir() const { return Root / "class" / "tty"; }
-    std::filesystem::path DevDir() const { return Root / "dev"; }
-    std::string DevPath(const std::string& Name) const { return (DevDir() / Name).string(); }
+    std::string DevPath(const std::string& Name) const { return DevDir + "/" + Name; }
 
     // A tty without a device link (a virtual console, a pseudo-terminal).
     std::filesystem::path AddTty(const std::string& Name)
@@ -73,37 +75,31 @@ public:
         std::filesystem::create_directories(device / "driver");
     }
 
-    void RemoveDeviceFile(const std::string& Name) { std::filesystem::remove(DevDir() / Name); }
+    void RemoveDeviceFile(const std::string& Name) { std::filesystem::remove(DevPath(Name)); }
     void RemoveTty(const std::string& Name) { std::filesystem::remove(ClassDir() / Name); }
 
-    // Discovery pointed at this tree, with a probe that answers from
-    // UartPresent and records every device it is asked about.
-    TPortDiscovery Discovery()
+    TProbeResult Probe(const std::string& DevicePath) const override
     {
-        TPortDiscovery where;
-        where.TtyClassDir = ClassDir().string();
-        where.DevDir = DevDir().string();
-        where.Probe = [this](const std::string& Path) {
-            Probed.insert(Path);
-            if (Denied.count(Path) != 0)
-                return TProbeResult::Denied;
-            return UartPresent.count(Path) != 0 ? TProbeResult::Uart : TProbeResult::NoUart;
-        };
-        return where;
+        Probed.insert(DevicePath);
+        if (Denied.count(DevicePath) != 0)
+            return TProbeResult::Denied;
+        return UartPresent.count(DevicePath) != 0 ? TProbeResult::Uart : TProbeResult::NoUart;
     }
 
     std::set<std::string> UartPresent; // device paths whose probe finds a UART
     std::set<std::string> Denied;      // device paths the user may not open
-    std::set<std::string> Probed;
+    mutable std::set<std::string> Probed;
 
 private:
+    std::filesystem::path ClassDir() const { return Root / "class" / "tty"; }
+
     std::filesystem::path AddDevice(const std::string& Name)
     {
         const std::filesystem::path folder = AddTty(Name);
         const std::filesystem::path device = Root / "devices" / (Name + "-hw");
         std::filesystem::create_directories(device);
         std::filesystem::create_directory_symlink(device, folder / "device");
-        std::ofstream(DevDir() / Name).put('\n');
+        std::ofstream(DevPath(Name)).put('\n');
         return device;
     }
 

@@ -15,7 +15,7 @@ namespace {
 std::vector<std::string> Scan(TFakeTtyTree& Tree)
 {
     std::vector<std::string> list = {"stale entry"};
-    ListSerialPorts(list, Tree.Discovery());
+    ListSerialPorts(list, Tree);
     return list;
 }
 
@@ -47,7 +47,7 @@ TEST(PortDiscovery, BridgeIsListedEvenWhenItsDeviceFileIsMissing)
     TFakeTtyTree tree;
     tree.AddPort("ttyUSB3", "pl2303");
     tree.RemoveDeviceFile("ttyUSB3");
-    EXPECT_TRUE(IsSerialPort("ttyUSB3", tree.Discovery()));
+    EXPECT_TRUE(IsSerialPort("ttyUSB3", tree));
     EXPECT_TRUE(tree.Probed.empty());
 }
 
@@ -55,7 +55,7 @@ TEST(PortDiscovery, DotEntriesAndUnknownNamesAreRefused)
 {
     TFakeTtyTree tree;
     for (const char* name : {".", "..", "", "ttyNONE"})
-        EXPECT_FALSE(IsSerialPort(name, tree.Discovery())) << name;
+        EXPECT_FALSE(IsSerialPort(name, tree)) << name;
 }
 
 TEST(PortDiscovery, NothingFoundGivesExactlyThePlaceholder)
@@ -66,8 +66,9 @@ TEST(PortDiscovery, NothingFoundGivesExactlyThePlaceholder)
     EXPECT_EQ(Scan(tree), std::vector<std::string>{"  - no ports found -  "});
     EXPECT_EQ(NoPortsEntry.size(), 22u);
 
-    TPortDiscovery nowhere = tree.Discovery();
+    TPortDiscovery nowhere;
     nowhere.TtyClassDir = "/nonexistent/kolvane/tty";
+    nowhere.DevDir = tree.DevDir;
     std::vector<std::string> list;
     ListSerialPorts(list, nowhere);
     EXPECT_EQ(list, std::vector<std::string>{NoPortsEntry});

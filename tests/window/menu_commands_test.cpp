@@ -6,6 +6,7 @@
 #include "window/quit_signals.h"
 #include "window/terminal_area.h"
 
+#include "dialogs/fake_connect_env.h"
 #include "dialogs/fake_tty_tree.h"
 #include "serial/pty_device.h"
 #include "support/fake_clock.h"
@@ -168,10 +169,15 @@ protected:
         // The second port's device file is the pseudo-terminal.
         std::filesystem::remove(Tree.DevPath("ttyUSB1"));
         std::filesystem::create_symlink(Device.SlavePath, Tree.DevPath("ttyUSB1"));
-        F.ConnectDialogEnv.Ports = Tree.Discovery();
+        F.ConnectDialogEnv = &Env;
     }
+    ~ConnectCommand() override { F.ConnectDialogEnv = &TConnectDialogEnv::Real(); }
     TFakeTtyTree Tree;
     TPtyDevice Device;
+    TFakeClock Clock;
+    // The fake tree's ports; the clock, Ctrl and device files of the Ctrl
+    // wait only where a test sets them.
+    TFakeConnectEnv Env{Tree, Clock};
 };
 
 TEST_F(ConnectCommand, DialogIsPrefilledAndItsChoiceOpened)
@@ -305,12 +311,10 @@ TEST_F(ConnectCommand, QuickReconnectComesBackOnceAPortOpened)
 // written as on any quit signal.
 TEST_F(ConnectCommand, AQuitSignalEndsTheCtrlWaitAtOnce)
 {
-    TFakeClock clock;
-    const TTick start = clock.T;
+    const TTick start = Clock.T;
     bool raised = false;
-    F.ConnectDialogEnv.Clock = &clock;
-    F.ConnectDialogEnv.CtrlHeld = [] { return true; };
-    F.ConnectDialogEnv.FileExists = [&](const std::string&) {
+    Env.Ctrl = true;
+    Env.Exists = [&](const std::string&) {
         if (!raised) {
             raised = true;
             std::raise(SIGTERM);
@@ -327,7 +331,7 @@ TEST_F(ConnectCommand, AQuitSignalEndsTheCtrlWaitAtOnce)
         F.MenuItem1AClick(F.MenuItem1A);
     }
     EXPECT_TRUE(raised);
-    EXPECT_LT(clock.T, start + 1000) << "the wait ran on";
+    EXPECT_LT(Clock.T, start + 1000) << "the wait ran on";
     EXPECT_EQ(F.Link.ConnState.load(), kConnClosed);
     EXPECT_FALSE(F.DialogOpen);
     TConfig saved;
