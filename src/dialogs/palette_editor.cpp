@@ -56,13 +56,29 @@ TColor CaptionColorFor(TColor Background)
     return luma > 127 ? kBlack : kWhite;
 }
 
-TForm2::TForm2(TPalette16& EditorPalette, const TPalette16& SwatchDefaults, TPaletteEditorEnv Env)
+bool TPaletteEditorEnv::CtrlHeld() const
+{
+    return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+}
+
+int32_t TPaletteEditorEnv::Random()
+{
+    return std::rand();
+}
+
+TPaletteEditorEnv& TPaletteEditorEnv::Real()
+{
+    static TPaletteEditorEnv machine;
+    return machine;
+}
+
+TForm2::TForm2(TPalette16& EditorPalette, const TPalette16& SwatchDefaults, TPaletteEditorEnv& Env)
     : QDialog(nullptr,
               Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       EditorPalette(EditorPalette),
       SwatchDefaults(SwatchDefaults),
-      Env(std::move(Env))
+      Env(Env)
 {
     setWindowTitle("Palette Editor");
     setFixedSize(420, 348);
@@ -208,20 +224,13 @@ bool TForm2::eventFilter(QObject* Watched, QEvent* Event)
     return QDialog::eventFilter(Watched, Event);
 }
 
-bool TForm2::ControlHeld() const
-{
-    if (Env.CtrlHeld)
-        return Env.CtrlHeld();
-    return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
-}
-
 // The selected swatch takes random channels (red, green, blue drawn in this
 // order) or its default colour, through the spin edits.
 void TForm2::ResetSwatch(bool Random)
 {
     TColor color;
     if (Random) {
-        auto draw = [this] { return (Env.Random ? Env.Random() : std::rand()) & 0xFF; };
+        auto draw = [this] { return static_cast<int>(Env.Random() & 0xFF); };
         const int r = draw();
         const int g = draw();
         const int b = draw();
@@ -240,14 +249,14 @@ void TForm2::Button1Click()
 {
     if (SelectedSwatch < 0 || SelectedSwatch > 15)
         return;
-    ResetSwatch(ControlHeld());
+    ResetSwatch(Env.CtrlHeld());
 }
 
 void TForm2::Button2Click()
 {
     if (SelectedSwatch < 0 || SelectedSwatch > 15)
         return;
-    const bool random = ControlHeld();
+    const bool random = Env.CtrlHeld();
     const int selected = SelectedSwatch;
     for (int k = selected + 1; k <= selected + 16; ++k) {
         SelectedSwatch = k % 16;

@@ -8,7 +8,7 @@
 #include <QDialog>
 
 #include <array>
-#include <functional>
+#include <cstdint>
 
 class QFrame;
 class QLabel;
@@ -16,9 +16,18 @@ class QPushButton;
 class QSpinBox;
 class QWidget;
 
-struct TPaletteEditorEnv {
-    std::function<bool()> CtrlHeld; // empty: the keyboard's state now
-    std::function<int()> Random;    // a channel value 0..255; empty: std::rand()
+// What the editor asks of the machine; the defaults are the machine's own,
+// tests a fake keyboard and random source.
+class TPaletteEditorEnv {
+public:
+    virtual ~TPaletteEditorEnv() = default;
+    // Whether Ctrl is held now, by the keyboard's state.
+    virtual bool CtrlHeld() const;
+    // A random number (std::rand()); a channel takes its low 8 bits.
+    virtual int32_t Random();
+
+    // The machine's, for the program's whole run.
+    static TPaletteEditorEnv& Real();
 };
 
 // Black or white caption for a background, by the BT.709 luma weights.
@@ -31,7 +40,9 @@ public:
     // EditorPalette: in, the colours to edit; out, after Save (Accepted),
     // the 16 swatch colours; untouched otherwise. SwatchDefaults: the colours
     // of Reset ONE and Reset ALL.
-    TForm2(TPalette16& EditorPalette, const TPalette16& SwatchDefaults, TPaletteEditorEnv Env = {});
+    // Env must outlive the dialog.
+    TForm2(TPalette16& EditorPalette, const TPalette16& SwatchDefaults,
+           TPaletteEditorEnv& Env = TPaletteEditorEnv::Real());
 
     // --- handlers
     void SpinEditChange();
@@ -68,9 +79,8 @@ private:
     void SetSwatchColor(int Index, TColor Color);
     void LoadSpinEdits(TColor Color);
     void ResetSwatch(bool Random);
-    bool ControlHeld() const;
 
     TPalette16& EditorPalette;
     const TPalette16 SwatchDefaults;
-    TPaletteEditorEnv Env;
+    TPaletteEditorEnv& Env;
 };

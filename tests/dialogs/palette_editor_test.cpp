@@ -11,14 +11,22 @@
 
 namespace {
 
+// A keyboard whose Ctrl the test holds, and a random source that counts up
+// from NextRandom.
+class TFakeEditorEnv final : public TPaletteEditorEnv {
+public:
+    bool CtrlHeld() const override { return Ctrl; }
+    int32_t Random() override { return NextRandom++; }
+
+    bool Ctrl = false;
+    int32_t NextRandom = 0;
+};
+
 class PaletteEditor : public ::testing::Test {
 protected:
     TForm2& Open()
     {
-        TPaletteEditorEnv env;
-        env.CtrlHeld = [this] { return Ctrl; };
-        env.Random = [this] { return NextRandom++; };
-        Editor = std::make_unique<TForm2>(Colors, DefaultPalette, env);
+        Editor = std::make_unique<TForm2>(Colors, DefaultPalette, Env);
         return *Editor;
     }
     std::array<int, 3> Spins() const
@@ -43,8 +51,7 @@ protected:
     }
 
     TPalette16 Colors = DefaultPalette;
-    bool Ctrl = false;
-    int NextRandom = 0;
+    TFakeEditorEnv Env;
     std::unique_ptr<TForm2> Editor;
 };
 
@@ -116,8 +123,8 @@ TEST_F(PaletteEditor, ResetOne)
     EXPECT_EQ(dlg.SwatchColor(3), 0x008080);
     EXPECT_EQ(Spins(), (std::array<int, 3>{0x80, 0x80, 0}));
 
-    Ctrl = true;
-    NextRandom = 10;
+    Env.Ctrl = true;
+    Env.NextRandom = 10;
     dlg.Button1->click();
     EXPECT_EQ(Spins(), (std::array<int, 3>{10, 11, 12}));
     EXPECT_EQ(dlg.SwatchColor(3), 0x0C0B0A);
@@ -127,7 +134,7 @@ TEST_F(PaletteEditor, ResetAllStartsAfterTheSelectedSwatch)
 {
     TForm2& dlg = Open();
     dlg.PALnClick(dlg.SwatchLabels[5]);
-    Ctrl = true;
+    Env.Ctrl = true;
     dlg.Button2->click();
     // Three draws per swatch, swatches 6..15, 0..5 in this order.
     for (int n = 0; n < 16; ++n) {
@@ -138,7 +145,7 @@ TEST_F(PaletteEditor, ResetAllStartsAfterTheSelectedSwatch)
     EXPECT_EQ(dlg.SelectedSwatch, 5);
     EXPECT_EQ(Spins(), (std::array<int, 3>{45, 46, 47}));
 
-    Ctrl = false;
+    Env.Ctrl = false;
     dlg.Button2->click();
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(dlg.SwatchColor(i), DefaultPalette[i]) << i;
