@@ -6,14 +6,14 @@ void TErrorMailbox::Post(int32_t Code, std::string_view Text, std::array<int32_t
     Pending.ErrText.assign(Text);
     Pending.ErrData = Data;
     Pending.ErrCode = Code;
-    if (OnPost)
-        OnPost();
+    if (Reporter)
+        Reporter->ErrorPosted();
 }
 
-void TErrorMailbox::SetOnPost(std::function<void()> Call)
+void TErrorMailbox::SetReporter(TErrorReporter* Reporter)
 {
     std::lock_guard lock(ErrLock);
-    OnPost = std::move(Call);
+    this->Reporter = Reporter;
 }
 
 TErrorReport TErrorMailbox::Take()

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -18,6 +17,16 @@ struct TErrorReport {
     std::array<int32_t, 4> ErrData{};
 };
 
+// The one who takes the errors, as the mailbox sees it.
+class TErrorReporter {
+public:
+    virtual ~TErrorReporter() = default;
+    // Called after each post, on the poster's thread and under ErrLock, so
+    // that the reporter waits for posts instead of looking for them; it must
+    // not post or take.
+    virtual void ErrorPosted() = 0;
+};
+
 class TErrorMailbox {
 public:
     // One step under ErrLock: text and numbers, then the code.
@@ -26,13 +35,12 @@ public:
     TErrorReport Take();
     // The pending code without taking it (0 = none).
     int32_t PendingCode();
-    // Called after each post, on the poster's thread and under ErrLock, so
-    // that the reporter waits for posts instead of looking for them; it
-    // must not post or take. Empty: nobody is told.
-    void SetOnPost(std::function<void()> OnPost);
+    // Tells Reporter of every post from now on (nullptr: nobody is told);
+    // once this returns, the one told before is not called any more.
+    void SetReporter(TErrorReporter* Reporter);
 
 private:
     std::mutex ErrLock;
     TErrorReport Pending;
-    std::function<void()> OnPost;
+    TErrorReporter* Reporter = nullptr;
 };

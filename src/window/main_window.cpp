@@ -119,6 +119,25 @@ void CentreOnScreen(QWidget& Window)
 
 } // namespace
 
+// A post to the mailbox starts the error reporter from the event loop.
+class TForm1::TReporterWake final : public TErrorReporter {
+public:
+    explicit TReporterWake(TForm1& Form) : Form(Form) {}
+    void ErrorPosted() override
+    {
+        TForm1* form = &Form;
+        QMetaObject::invokeMethod(
+            form, [form] {
+                if (form->MainLoopStarted && !form->Destroyed)
+                    form->Timer4->start();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    TForm1& Form;
+};
+
 TForm1::TForm1(const TForm1Options& Options)
     : Link(Errors, ProcessEventsFor),
       Term(TermLink)
@@ -131,7 +150,7 @@ TForm1::TForm1(const TForm1Options& Options)
 
 TForm1::~TForm1()
 {
-    Errors.SetOnPost({});
+    Errors.SetReporter(nullptr);
     // The workers are joined here, never left to run into static destruction.
     SerialThread.reset();
     TermLink.SetBellWorker(nullptr);
@@ -285,14 +304,8 @@ void TForm1::CreateComponents()
     Timer4->setSingleShot(true);
     Timer4->setInterval(0);
     connect(Timer4, &QTimer::timeout, this, &TForm1::Timer4Timer);
-    Errors.SetOnPost([this] {
-        QMetaObject::invokeMethod(
-            this, [this] {
-                if (MainLoopStarted && !Destroyed)
-                    Timer4->start();
-            },
-            Qt::QueuedConnection);
-    });
+    ReporterWake = std::make_unique<TReporterWake>(*this);
+    Errors.SetReporter(ReporterWake.get());
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");

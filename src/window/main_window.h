@@ -372,6 +372,9 @@ private:
 
     std::unique_ptr<TCheckThread> BellThread;
     std::unique_ptr<TSerialThread> SerialThread;
+    // Starts the error reporter (Timer4) after each post to Errors.
+    class TReporterWake;
+    std::unique_ptr<TReporterWake> ReporterWake;
     bool Destroyed = false;
     bool EndingOnSignal = false;
     bool ApplicationEventsConnected = false;

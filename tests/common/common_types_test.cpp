@@ -9,6 +9,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -117,6 +118,30 @@ TEST(TErrorMailbox, PostsFromAnotherThreadArriveWhole)
         }
     }
     poster.join();
+}
+
+// The reporter waits for posts: it is told of each one on the poster's
+// thread, and no more once it has been unset.
+TEST(TErrorMailbox, TellsItsReporterOfEveryPostUntilUnset)
+{
+    struct TRecordingReporter final : TErrorReporter {
+        std::vector<std::thread::id> Told; // the thread of each call
+        void ErrorPosted() override { Told.push_back(std::this_thread::get_id()); }
+    } reporter;
+    TErrorMailbox box;
+    box.Post(3);
+    box.SetReporter(&reporter);
+    std::thread poster([&] {
+        for (int i = 1; i <= 100; ++i)
+            box.Post(i);
+    });
+    const std::thread::id posterId = poster.get_id();
+    poster.join();
+    EXPECT_EQ(reporter.Told, std::vector<std::thread::id>(100, posterId));
+    box.SetReporter(nullptr);
+    box.Post(7);
+    EXPECT_EQ(reporter.Told.size(), 100u);
+    EXPECT_EQ(box.Take().ErrCode, 7);
 }
 
 } // namespace
