@@ -32,8 +32,8 @@ void Signal(int Fd)
 
 } // namespace
 
-TSerialLink::TSerialLink(TErrorMailbox& Errors, TPump Pump, const TClock& Clock)
-    : Errors(Errors), Pump(std::move(Pump)), Clock(Clock)
+TSerialLink::TSerialLink(TErrorMailbox& Errors, TEventPump* Pump, const TClock& Clock)
+    : Errors(Errors), Pump(Pump), Clock(Clock)
 {
     // Without them the worker and the timed readers cannot block; they then
     // fall back to short waits (see the worker's loop).
@@ -149,7 +149,7 @@ void TSerialLink::WaitRx(int64_t WaitMs)
     if (!RxRing.IsEmpty())
         WaitMs = 0;
     if (Pump) {
-        Pump(WaitMs);
+        Pump->ProcessEvents(WaitMs);
     } else if (WaitMs > 0) {
         Clock.WaitReadable(RxWakeFdValue, WaitMs);
         DisarmRxWake();
@@ -192,7 +192,7 @@ bool TSerialLink::WaitForByte(uint8_t B, int64_t TimeoutMs)
             if (left > 0)
                 WaitRx(left);
         } else if (Pump) {
-            Pump(0); // the pending events, between bytes
+            Pump->ProcessEvents(0); // the pending events, between bytes
         }
         // Once the time-out is seen no further byte is taken: what waits
         // stays for the next reader.

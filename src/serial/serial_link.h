@@ -19,17 +19,24 @@
 #include <mutex>
 #include <string>
 
+// The GUI thread's event loop, as the timed readers wait with it.
+class TEventPump {
+public:
+    virtual ~TEventPump() = default;
+    // Processes the pending events, blocking up to WaitMs for one to come
+    // when none is pending (0: no blocking).
+    virtual void ProcessEvents(int64_t WaitMs) = 0;
+};
+
 class TSerialLink {
 public:
-    // Pump(WaitMs): processes the GUI thread's pending events while GetRxByte
-    // and WaitForByte wait, blocking up to WaitMs for one to come when none
-    // is pending (0: no blocking). Bytes published while a reader waits
-    // signal RxWakeFd, which the program's event loop watches, so a wait
-    // ends when they arrive. Without a Pump the link blocks on RxWakeFd
-    // itself. Clock: the millisecond clock of the time-outs (the pass
-    // handshake always uses real time).
-    using TPump = std::function<void(int64_t WaitMs)>;
-    explicit TSerialLink(TErrorMailbox& Errors, TPump Pump = {}, const TClock& Clock = TClock::Real());
+    // Pump: the event loop GetRxByte and WaitForByte keep turning while they
+    // wait. Bytes published while a reader waits signal RxWakeFd, which the
+    // program's event loop watches, so a wait ends when they arrive. Without
+    // a Pump (nullptr) the link blocks on RxWakeFd itself. Clock: the
+    // millisecond clock of the time-outs (the pass handshake always uses
+    // real time). Both must outlive the link.
+    explicit TSerialLink(TErrorMailbox& Errors, TEventPump* Pump = nullptr, const TClock& Clock = TClock::Real());
     ~TSerialLink();
     TSerialLink(const TSerialLink&) = delete;
     TSerialLink& operator=(const TSerialLink&) = delete;
@@ -139,7 +146,7 @@ private:
     // when the node cannot be examined).
     void FailOpen(TErrorCode Code, const std::string& Device, int Errno);
 
-    TPump Pump;
+    TEventPump* const Pump;
     const TClock& Clock;
     int WorkerWakeFdValue = -1;  // eventfd: the GUI thread signals, the worker waits
     int RxWakeFdValue = -1;      // eventfd: the worker signals, the GUI thread waits

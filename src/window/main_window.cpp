@@ -57,21 +57,25 @@ constexpr int64_t kVanishCheckMs = 200;
 constexpr int64_t kRecentRxMs = 100;
 constexpr int64_t kRecentInputMs = 1000;
 
-// Waits up to WaitMs for an event and handles what is pending; the serial
-// link's timed readers wait with it, and received bytes wake it through the
-// window's notifier on RxWakeFd.
-void ProcessEventsFor(int64_t WaitMs)
-{
-    if (WaitMs <= 0) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return;
+// The serial link's timed readers wait with the program's event loop;
+// received bytes wake it through the window's notifier on RxWakeFd.
+class TGuiEventPump final : public TEventPump {
+public:
+    void ProcessEvents(int64_t WaitMs) override
+    {
+        if (WaitMs <= 0) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            return;
+        }
+        QTimer limit;
+        limit.setSingleShot(true);
+        limit.setTimerType(Qt::PreciseTimer);
+        limit.start(static_cast<int>(std::min<int64_t>(WaitMs, 1000000)));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
-    QTimer limit;
-    limit.setSingleShot(true);
-    limit.setTimerType(Qt::PreciseTimer);
-    limit.start(static_cast<int>(std::min<int64_t>(WaitMs, 1000000)));
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-}
+};
+
+TGuiEventPump GuiEventPump; // holds nothing: one serves every window
 
 // The frame around the terminal area: a rectangle with a 3-pixel pen.
 class TShape : public QFrame {
@@ -139,7 +143,7 @@ private:
 };
 
 TForm1::TForm1(const TForm1Options& Options)
-    : Link(Errors, ProcessEventsFor),
+    : Link(Errors, &GuiEventPump),
       Term(TermLink)
 {
     SetModifierKeys(std::make_unique<TModifierKeys>());

@@ -28,6 +28,34 @@ void PutReceived(TRxRing& Ring, std::initializer_list<uint8_t> Bytes)
     Ring.Head.store(head);
 }
 
+// Stands for the event loop: each call waits as long as it may unless an
+// event (Arrive) comes after Arrival ms, and takes at least Lag ms.
+class TEventLoop final : public TEventPump {
+public:
+    explicit TEventLoop(TFakeClock& Clock, std::function<void()> Arrive = {}, int64_t Arrival = -1)
+        : Clock(Clock), Arrive(std::move(Arrive)), Arrival(Arrival)
+    {
+    }
+    void ProcessEvents(int64_t WaitMs) override
+    {
+        Waits.push_back(WaitMs);
+        Clock.T += static_cast<TTick>(Lag);
+        if (Arrive && Arrival >= 0 && Arrival <= WaitMs) {
+            Clock.T += static_cast<TTick>(Arrival);
+            Arrive();
+            Arrive = {};
+            return;
+        }
+        Clock.T += static_cast<TTick>(WaitMs);
+    }
+
+    TFakeClock& Clock;
+    std::function<void()> Arrive;
+    int64_t Arrival;
+    int64_t Lag = 0;
+    std::vector<int64_t> Waits; // one per call
+};
+
 struct TAdmitCase {
     int32_t Unsent;
     int Length;
@@ -41,7 +69,7 @@ TEST_P(TxQueueStrAdmission, AdmitsWhileTheBacklogIsBelowLengthPlus16)
     const TAdmitCase c = GetParam();
     TErrorMailbox errors;
     TFakeClock clock;
-    TSerialLink link(errors, {}, clock);
+    TSerialLink link(errors, nullptr, clock);
     SetUnsent(link.TxRing, 0, c.Unsent);
 
     const TTick start = clock.T;
@@ -75,7 +103,7 @@ TEST(TxQueueStr, AdmitsOnceTheWorkerDrainsTheBacklog)
                 Ring->Tail.store(90);
         }
     } draining;
-    TSerialLink drained(errors, {}, draining);
+    TSerialLink drained(errors, nullptr, draining);
     SetUnsent(drained.TxRing, 0, 100);
     draining.Ring = &drained.TxRing;
 
@@ -88,7 +116,7 @@ TEST(TxQueueStr, ContinuesAtIndexZeroAfterTheEndOfTheRing)
 {
     TErrorMailbox errors;
     TFakeClock clock;
-    TSerialLink link(errors, {}, clock);
+    TSerialLink link(errors, nullptr, clock);
     SetUnsent(link.TxRing, 16380, 0);
 
     ASSERT_TRUE(link.TxQueueStr("abcdefg"));
@@ -104,13 +132,13 @@ TEST(GetRxByte, ZeroTimeoutTakesOnlyWhatIsThere)
 {
     TErrorMailbox errors;
     TFakeClock clock;
-    int pumps = 0;
-    TSerialLink link(errors, [&](int64_t) { ++pumps; }, clock);
+    TEventLoop loop(clock);
+    TSerialLink link(errors, &loop, clock);
 
     uint8_t b = 99;
     EXPECT_FALSE(link.GetRxByte(b, 0));
     EXPECT_EQ(b, 0);
-    EXPECT_EQ(pumps, 0) << "no events are processed";
+    EXPECT_TRUE(loop.Waits.empty()) << "no events are processed";
     EXPECT_EQ(clock.T, 1000000u);
 
     PutReceived(link.RxRing, {42});
@@ -119,32 +147,12 @@ TEST(GetRxByte, ZeroTimeoutTakesOnlyWhatIsThere)
     EXPECT_TRUE(link.RxRing.IsEmpty());
 }
 
-// A pump that stands for the event loop: each call waits as long as it may
-// unless an event (Arrive) comes after Arrival ms.
-struct TEventLoop {
-    TFakeClock& Clock;
-    std::function<void()> Arrive = {};
-    int64_t Arrival = -1;
-    std::vector<int64_t> Waits = {};
-    void operator()(int64_t WaitMs)
-    {
-        Waits.push_back(WaitMs);
-        if (Arrive && Arrival >= 0 && Arrival <= WaitMs) {
-            Clock.T += static_cast<TTick>(Arrival);
-            Arrive();
-            Arrive = {};
-            return;
-        }
-        Clock.T += static_cast<TTick>(WaitMs);
-    }
-};
-
 TEST(GetRxByte, GivesUpJustAfterItsTimeoutInOneWait)
 {
     TErrorMailbox errors;
     TFakeClock clock;
-    TEventLoop loop{clock};
-    TSerialLink link(errors, std::ref(loop), clock);
+    TEventLoop loop(clock);
+    TSerialLink link(errors, &loop, clock);
 
     uint8_t b = 99;
     EXPECT_FALSE(link.GetRxByte(b, 50));
@@ -159,8 +167,8 @@ TEST(GetRxByte, TakesAByteAsSoonAsItArrives)
     TErrorMailbox errors;
     TFakeClock clock;
     TSerialLink* self = nullptr;
-    TEventLoop loop{clock, [&] { PutReceived(self->RxRing, {7, 8}); }, 4};
-    TSerialLink link(errors, std::ref(loop), clock);
+    TEventLoop loop(clock, [&] { PutReceived(self->RxRing, {7, 8}); }, 4);
+    TSerialLink link(errors, &loop, clock);
     self = &link;
 
     uint8_t b = 0;
@@ -176,7 +184,7 @@ TEST(GetRxByte, WithoutAPumpWaitsOnTheWakeUpDescriptor)
 {
     TErrorMailbox errors;
     TFakeClock clock;
-    TSerialLink link(errors, {}, clock);
+    TSerialLink link(errors, nullptr, clock);
 
     uint8_t b = 99;
     EXPECT_FALSE(link.GetRxByte(b, 50));
@@ -188,15 +196,13 @@ TEST(WaitForByte, DiscardsOtherBytesAndLeavesWhatFollows)
 {
     TErrorMailbox errors;
     TFakeClock clock;
-    int pumps = 0;
-    TSerialLink link(errors, [&](int64_t WaitMs) {
-        EXPECT_EQ(WaitMs, 0) << "bytes wait: no blocking";
-        ++pumps;
-    }, clock);
+    TEventLoop loop(clock);
+    TSerialLink link(errors, &loop, clock);
     PutReceived(link.RxRing, {21, 21, 6, 65});
 
     EXPECT_TRUE(link.WaitForByte(6, 3000));
-    EXPECT_EQ(pumps, 3) << "one byte per pass through the events";
+    // Bytes wait, so no pass blocks.
+    EXPECT_EQ(loop.Waits, (std::vector<int64_t>{0, 0, 0})) << "one byte per pass through the events";
     uint8_t b = 0;
     ASSERT_TRUE(link.GetRxByte(b, 0));
     EXPECT_EQ(b, 65);
@@ -207,7 +213,9 @@ TEST(WaitForByte, TakesNothingOnceTheTimeoutHasPassed)
 {
     TErrorMailbox errors;
     TFakeClock clock;
-    TSerialLink link(errors, [&](int64_t) { clock.T += 10; }, clock);
+    TEventLoop loop(clock);
+    loop.Lag = 10;
+    TSerialLink link(errors, &loop, clock);
     PutReceived(link.RxRing, {21, 6});
 
     EXPECT_FALSE(link.WaitForByte(6, 5));
@@ -218,7 +226,7 @@ TEST(WaitForByte, TimesOutOnAQuietLine)
 {
     TErrorMailbox errors;
     TFakeClock clock;
-    TSerialLink link(errors, {}, clock);
+    TSerialLink link(errors, nullptr, clock);
 
     EXPECT_FALSE(link.WaitForByte(6, 3000));
     EXPECT_EQ(clock.T - 1000000u, 3001u);
@@ -256,7 +264,7 @@ TEST_P(TxDiscard, DropsExactlyTheBytesQueuedBeforeTheRequest)
     const TDiscardCase c = GetParam();
     TErrorMailbox errors;
     TFakeClock clock;
-    TSerialLink link(errors, {}, clock);
+    TSerialLink link(errors, nullptr, clock);
     SetUnsent(link.TxRing, 16000, 0);
     ASSERT_TRUE(link.TxQueueStr(TShortBytes(std::string(c.QueuedBefore, 'a'))));
     link.RequestTxDiscard();
