@@ -22,6 +22,12 @@ public:
     virtual int32_t ConnState() const = 0;
     // XModemReceiveSeen or XModemSendSeen: key bytes and reports are dropped.
     virtual bool TransferAnnounced() const = 0;
+    // F11 or F12 released: the watch for the device's transfer announcement
+    // opens.
+    virtual void OpenTransferWatch() = 0;
+    // Ctrl+C typed: a running transfer is to stop (a transfer that starts
+    // later forgets it).
+    virtual void RequestTransferCancel() = 0;
 
     // Queues S for the device; false when the ring stayed too full.
     virtual bool TxQueueStr(const TShortBytes& S) = 0;

@@ -11,9 +11,4 @@
 struct TKeyState {
     uint8_t LastKey = 0;      // shown on the status line
     TTick LastKeyTick = 0;    // the main loop scrolls off only while this is < 1000 ms old
-    bool XModemCancel = false; // Ctrl+C; a transfer clears it when it starts
-    int32_t XModemWatchMs = 0; // the main loop watches for the transfer announcements while > 0
 };
-
-// After F11 or F12 the announcements count only this long.
-constexpr int32_t kXModemWatchMs = 250;

@@ -113,7 +113,7 @@ void TKeyTranslation::FormKeyPress(uint8_t Key)
         return;
     State.LastKey = Key;
     if (Key == 3)
-        State.XModemCancel = true;
+        Host.RequestTransferCancel();
     if (Host.PasteRunning())
         return;
     const int32_t conn = Host.ConnState();
@@ -164,7 +164,7 @@ void TKeyTranslation::FormKeyUp(uint16_t Key, TShiftState Shift, bool IsAutoRepe
         keyString = FunctionKeyString(Key, Shift.Shift);
         // The watch opens whether or not the key string is then sent.
         if (!Shift.Shift && (Key == KeyCode::F11 || Key == KeyCode::F12))
-            State.XModemWatchMs = kXModemWatchMs;
+            Host.OpenTransferWatch();
     }
     if (Shift.Alt && !Shift.Ctrl && !Shift.Shift && !(MenuOnPress && IsMenuKey(Key, Shift)))
         keyString = HotKeys.AltHotKey(Key);

@@ -81,24 +81,22 @@ bool WriteWholeFile(const std::string& Path, std::string_view Data)
 
 TXModem::TXModem(TXModemLink& Link, TXModemHost& Host, const TClock& Clock) : Link(Link), Host(Host), Clock(Clock) {}
 
-void TXModem::Run(TXModemFlags& F)
+void TXModem::Run(TXModemAnnouncement& A)
 {
-    if (F.Running)
+    if (A.XModemRunning)
         return;
-    Flags = &F;
-    F.Pending = false;
-    F.Cancel = false;
-    F.Running = true;
-    if (F.ReceiveSeen) {
+    Announcement = &A;
+    A.Begin();
+    if (A.XModemReceiveSeen) {
         Upload();
-        F.ReceiveSeen = false;
+        A.UploadEnded();
     }
-    if (F.SendSeen) {
+    if (A.XModemSendSeen) {
         Download();
-        F.SendSeen = false;
+        A.DownloadEnded();
     }
-    F.Running = false;
-    Flags = nullptr;
+    A.End();
+    Announcement = nullptr;
 }
 
 int64_t TXModem::LineMs(int64_t Bytes) const
@@ -117,7 +115,7 @@ TXModem::TWait TXModem::Interrupted() const
 {
     if (!Link.Online())
         return TWait::Offline;
-    if (Flags->Cancel)
+    if (Announcement->XModemCancel)
         return TWait::Cancelled;
     return TWait::Got;
 }

@@ -9,6 +9,7 @@
 // cancel flag and the port state at every wait.
 
 #include "common/tick.h"
+#include "transfer/xmodem_announcement.h"
 
 #include <cstdint>
 #include <string>
@@ -69,28 +70,16 @@ public:
     virtual void ShowMessage(const std::string& Text) = 0;
 };
 
-// The transfer flags the window keeps. The announcement watch sets
-// ReceiveSeen / SendSeen and Pending; while either Seen flag is set the
-// receive pump and the key, reply and mouse senders stay silent. Ctrl+C sets
-// Cancel. Running is true while Run is inside a transfer: the window must not
-// be destroyed then (set Cancel and close once Running is false again).
-struct TXModemFlags {
-    bool Pending = false;
-    bool ReceiveSeen = false;  // the device receives: upload
-    bool SendSeen = false;     // the device sends: download
-    bool Cancel = false;
-    bool Running = false;
-};
-
 class TXModem {
 public:
     TXModem(TXModemLink& Link, TXModemHost& Host, const TClock& Clock = TClock::Real());
 
-    // The transfer tick: call when Flags.Pending is set, with the transfer
-    // timer disabled. Clears Pending and Cancel, runs the upload when
-    // ReceiveSeen and then the download when SendSeen, clearing each flag
-    // when its transfer ends.
-    void Run(TXModemFlags& Flags);
+    // The transfer tick: call when Announcement.XModemPending is set, with
+    // the transfer timer disabled. Takes the pending transfer (its Begin),
+    // runs the upload when XModemReceiveSeen and then the download when
+    // XModemSendSeen, clearing each when its transfer ends; while it runs,
+    // XModemRunning is set and XModemCancel stops it at the next wait.
+    void Run(TXModemAnnouncement& Announcement);
 
 private:
     enum class TWait { Got, TimedOut, Failed, Cancelled, Offline, DeviceCancelled };
@@ -113,7 +102,7 @@ private:
     TXModemLink& Link;
     TXModemHost& Host;
     const TClock& Clock;
-    TXModemFlags* Flags = nullptr;
+    TXModemAnnouncement* Announcement = nullptr;
 };
 
 // Creates Path (or empties it) and writes Data; false when creating, writing

@@ -58,7 +58,9 @@ public:
     bool MemoVisible() const override { return Form.Memo1->isVisibleTo(&Form); }
     bool PasteRunning() const override { return Form.PasteState.Running(); }
     int32_t ConnState() const override { return Form.Link.ConnState.load(std::memory_order_acquire); }
-    bool TransferAnnounced() const override { return Form.XModemReceiveSeen || Form.XModemSendSeen; }
+    bool TransferAnnounced() const override { return Form.XModem.Announced(); }
+    void OpenTransferWatch() override { Form.XModem.OpenWatch(); }
+    void RequestTransferCancel() override { Form.XModem.RequestCancel(); }
     bool TxQueueStr(const TShortBytes& S) override { return Form.Link.TxQueueStr(S); }
     void PutChar(uint8_t Ch) override
     {

@@ -508,8 +508,8 @@ bool TForm1::MainLoopBusy() const
 {
     const bool logoWrong = (AppActive && !DialogOpen) == Panel1->Image3Visible;
     return !Link.RxRing.IsEmpty() || ElapsedMs(Link.LastRxTick.load()) < kRecentRxMs || PasteState.Running() ||
-           XModemPending || XModemReceiveSeen || XModemSendSeen || XModemRunning || FadeInActive ||
-           Panel2Tag != 0 || Link.Hold || Keys.XModemWatchMs != 0 || ScrollUpActive ||
+           XModem.XModemPending || XModem.Announced() || XModem.XModemRunning || FadeInActive ||
+           Panel2Tag != 0 || Link.Hold || XModem.WatchOpen() || ScrollUpActive ||
            ElapsedMs(Keys.LastKeyTick) < kRecentInputMs || ElapsedMs(LastInputTick) < kRecentInputMs ||
            SerialBusy || Term.Cursor.CursorMoved || PaintDeferred || logoWrong ||
            ShownConnState != Link.ConnState.load(std::memory_order_acquire);
@@ -626,7 +626,7 @@ void TForm1::MainLoopTick()
         Term.Cursor.CursorMoved = false;
         ShownBlinkPhase = BlinkPhase;
         const Qt::CursorShape shape =
-            (SerialBusy || XModemReceiveSeen || XModemSendSeen) ? Qt::WaitCursor : Qt::ArrowCursor;
+            (SerialBusy || XModem.Announced()) ? Qt::WaitCursor : Qt::ArrowCursor;
         if (Panel1->cursor().shape() != shape)
             Panel1->setCursor(shape);
         Held.LampColour = OnlineLampColour(Link.Hold, BlinkPhase);
@@ -651,11 +651,7 @@ void TForm1::MainLoopTick()
         Panel1->ShowLogo(Term.TextAreaWidth() - Panel1->Image3.width());
     }
     // Echo watch countdown.
-    if (Keys.XModemWatchMs != 0) {
-        Keys.XModemWatchMs = std::max(Keys.XModemWatchMs - Timer1->interval(), 0);
-        if (Keys.XModemWatchMs == 0)
-            XModemWatchText.clear();
-    }
+    XModem.CountDown(Timer1->interval());
     // Scroll-off.
     if (ScrollUpActive) {
         if (Term.Cursor.CurRow > 1) {
@@ -733,15 +729,12 @@ void TForm1::ShowHeldFrame()
 
 void TForm1::ReceivePump(TTick TickStart)
 {
-    if (Link.Hold || XModemReceiveSeen || XModemSendSeen)
+    if (Link.Hold || XModem.Announced())
         return;
     // The announcement watch, while open, sees every byte.
     std::function<bool(uint8_t)> watch;
-    if (Keys.XModemWatchMs != 0)
-        watch = [this](uint8_t B) {
-            XModemPending = XModemWatchByte(B, XModemWatchText, XModemReceiveSeen, XModemSendSeen);
-            return XModemPending;
-        };
+    if (XModem.WatchOpen())
+        watch = [this](uint8_t B) { return XModem.TakeByte(B); };
     PumpReceived(Link, Term, TickStart, kPumpBudgetMs, watch);
 }
 

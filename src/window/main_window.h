@@ -12,6 +12,7 @@
 #include "serial/serial_link.h"
 #include "terminal/terminal.h"
 #include "transfer/paste_feeder.h"
+#include "transfer/xmodem_announcement.h"
 #include "window/config_file.h"
 #include "window/cursor_block.h"
 #include "window/terminal_link.h"
@@ -170,12 +171,6 @@ public:
     // Ends a rest now: the tick runs at once and the timer starts again.
     void KickMainLoop();
 
-    // XModem announcement watch (opened by F11/F12)
-    std::string XModemWatchText;
-    bool XModemReceiveSeen = false;
-    bool XModemSendSeen = false;
-    bool XModemPending = false;
-
     // Opacity as the window's own state (0..255 and the switch), applied
     // with setWindowOpacity.
     int32_t AlphaBlendValue = 255;
@@ -219,7 +214,7 @@ public:
     // one adapter between Qt's events and the input logic, made by
     // InstallInput from the constructor. Declared after the state it uses,
     // so it goes first when the window is torn down.
-    TKeyState Keys; // LastKey, LastKeyTick, XModemCancel, XModemWatchMs
+    TKeyState Keys; // LastKey, LastKeyTick
     // Ctrl+1 switches it and says so; Qt composes every widget off screen
     // anyway, so it is the switch's state only.
     bool Panel1DoubleBuffered = true;
@@ -297,9 +292,9 @@ public:
     // paste's duration.
     TSerialPasteLink PasteLink{Link, Term.LastEscTick};
     TPasteFeeder PasteFeeder{PasteState, PasteLink};
-    // An XModem transfer runs inside Timer3Timer; the window must not go
-    // away under it.
-    bool XModemRunning = false;
+    // The device's transfer announcement and the transfer's flags; an
+    // XModem transfer runs inside Timer3Timer.
+    TXModemAnnouncement XModem;
     // The window was asked to close during a transfer: the transfer is
     // cancelled and the window closes once it has returned.
     bool CloseAfterTransfer = false;

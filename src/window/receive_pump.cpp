@@ -3,12 +3,6 @@
 #include "serial/serial_link.h"
 #include "terminal/terminal.h"
 
-namespace {
-
-constexpr size_t kWatchKeep = 31;
-
-} // namespace
-
 int32_t PumpReceived(TSerialLink& Link, TTerminal& Term, TTick TickStart,
                      int64_t BudgetMs, const std::function<bool(uint8_t)>& AfterByte, const TClock& Clock)
 {
@@ -44,21 +38,4 @@ int32_t PumpReceived(TSerialLink& Link, TTerminal& Term, TTick TickStart,
             break;
     }
     return taken;
-}
-
-bool XModemWatchByte(uint8_t B, std::string& Text, bool& ReceiveSeen, bool& SendSeen)
-{
-    if (B == 10 || B == 13 || (B >= 32 && B <= 126)) {
-        if (Text.size() >= kWatchKeep)
-            Text.erase(0, Text.size() - kWatchKeep + 1);
-        Text.push_back(static_cast<char>(B));
-    }
-    if (Text.find("XMODEM RECEIVE\r\n") != std::string::npos)
-        ReceiveSeen = true;
-    if (Text.find("XMODEM SEND\r\n") != std::string::npos)
-        SendSeen = true;
-    const bool pending = ReceiveSeen || SendSeen;
-    if (pending)
-        Text.clear();
-    return pending;
 }

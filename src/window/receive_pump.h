@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 
 class TSerialLink;
 class TTerminal;
@@ -25,11 +24,3 @@ inline constexpr int64_t kPumpBudgetMs = 30;
 int32_t PumpReceived(TSerialLink& Link, TTerminal& Term, TTick TickStart,
                      int64_t BudgetMs = kPumpBudgetMs, const std::function<bool(uint8_t)>& AfterByte = {},
                      const TClock& Clock = TClock::Real());
-
-// The watch for the device's transfer announcements, fed every byte the pump
-// takes while it is open. Text keeps the last 31 collected bytes (LF, CR and
-// 32..126; others are skipped without breaking a match). ReceiveSeen and
-// SendSeen are raised when Text holds "XMODEM RECEIVE" or "XMODEM SEND"
-// followed by CR LF; then Text is emptied. Returns ReceiveSeen || SendSeen:
-// true means the pump stops, leaving the following bytes for the transfer.
-bool XModemWatchByte(uint8_t B, std::string& Text, bool& ReceiveSeen, bool& SendSeen);

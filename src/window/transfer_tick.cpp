@@ -16,50 +16,6 @@
 
 namespace {
 
-// The serial link as the transfer sees it, plus what the events handled
-// during its waits may have changed on the window: Ctrl+C or a close request
-// become the transfer's cancel request, and the window's announcement flags
-// follow the transfer's (the pump and the key senders read them).
-class TWindowXModemLink : public TXModemLink {
-public:
-    TWindowXModemLink(TForm1& Form, TXModemFlags& Flags) : Form(Form), Flags(Flags), Serial(Form.Link) {}
-
-    bool Send(std::string_view Bytes) override { return Serial.Send(Bytes); }
-    bool GetRxByte(uint8_t& B, int64_t TimeoutMs) override
-    {
-        const bool got = Serial.GetRxByte(B, TimeoutMs);
-        Follow();
-        return got;
-    }
-    bool WaitForByte(uint8_t B, int64_t TimeoutMs) override
-    {
-        const bool got = Serial.WaitForByte(B, TimeoutMs);
-        Follow();
-        return got;
-    }
-    void DiscardRx() override { Serial.DiscardRx(); }
-    int32_t Baud() const override { return Serial.Baud(); }
-    // The engine asks this before it looks at the cancel flag at every wait.
-    bool Online() const override
-    {
-        Follow();
-        return Serial.Online();
-    }
-
-private:
-    void Follow() const
-    {
-        if (Form.Keys.XModemCancel || Form.CloseAfterTransfer)
-            Flags.Cancel = true;
-        Form.XModemReceiveSeen = Flags.ReceiveSeen;
-        Form.XModemSendSeen = Flags.SendSeen;
-    }
-
-    TForm1& Form;
-    TXModemFlags& Flags;
-    TSerialXModemLink Serial;
-};
-
 // The window's side of a transfer: its file dialogs, the terminal screen and
 // the message box.
 class TWindowXModemHost final : public TXModemHost {
@@ -104,25 +60,13 @@ void LetTxDrain(TSerialLink& Link, int64_t LimitMs)
 
 void TForm1::Timer3Timer()
 {
-    if (XModemPending) {
+    if (XModem.XModemPending) {
         // Stopped while the transfer runs: the events handled during its
         // waits must not start this handler again.
         Timer3->stop();
-        TXModemFlags flags;
-        flags.Pending = true;
-        flags.ReceiveSeen = XModemReceiveSeen;
-        flags.SendSeen = XModemSendSeen;
-        XModemPending = false;
-        Keys.XModemCancel = false;
-
         TWindowXModemHost host(*this);
-        TWindowXModemLink link(*this, flags);
-        TXModem transfer(link, host);
-        XModemRunning = true;
-        transfer.Run(flags);
-        XModemRunning = false;
-        XModemReceiveSeen = false;
-        XModemSendSeen = false;
+        TSerialXModemLink link(Link);
+        TXModem(link, host).Run(XModem);
         if (CloseAfterTransfer) {
             CloseAfterTransfer = false;
             // Shut-down closes the port at once; the device is to hear the
@@ -149,9 +93,9 @@ void TForm1::WakeTransferTimer()
 {
     // Inside a transfer the timer is off on purpose; a paste starts at the
     // pace of its bytes, an announced transfer at once.
-    if (!MainLoopStarted || Destroyed || XModemRunning || Timer3->isActive())
+    if (!MainLoopStarted || Destroyed || XModem.XModemRunning || Timer3->isActive())
         return;
-    if (PasteState.Running() || XModemPending)
+    if (PasteState.Running() || XModem.XModemPending)
         Timer3->start(TPasteFeeder::kPasteInterval);
 }
 
@@ -177,9 +121,10 @@ bool TForm1::ChooseTransferFile(TTransferDialog Which, std::string& Path)
 
 bool TForm1::PostponeCloseForTransfer()
 {
-    if (!XModemRunning)
+    if (!XModem.XModemRunning)
         return false;
     CloseAfterTransfer = true;
+    XModem.RequestCancel();
     // A file dialog of the transfer would hold it until answered.
     if (TransferDialog)
         TransferDialog->close();

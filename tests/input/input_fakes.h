@@ -16,6 +16,8 @@ public:
     bool PasteRunning() const override { return Paste; }
     int32_t ConnState() const override { return Conn; }
     bool TransferAnnounced() const override { return Announced; }
+    void OpenTransferWatch() override { ++WatchOpened; }
+    void RequestTransferCancel() override { CancelRequested = true; }
     bool TxQueueStr(const TShortBytes& S) override
     {
         ++Calls;
@@ -33,6 +35,8 @@ public:
     bool Paste = false;
     int32_t Conn = kConnOpen;
     bool Announced = false;
+    int WatchOpened = 0;          // F11 or F12 opened the announcement watch
+    bool CancelRequested = false; // Ctrl+C asked a transfer to stop
     int RefuseFrom = 0; // > 0: that call of TxQueueStr and every later one are refused
     int Calls = 0;
 

@@ -156,7 +156,7 @@ TEST_F(KeyTranslation, FunctionKeysWithShiftCtrlAndAlt)
             SCOPED_TRACE(testing::Message() << "F" << f + 1 << " shift " << m.Shift << " ctrl " << m.Ctrl << " alt "
                                             << m.Alt);
             Host.Sent.clear();
-            State.XModemWatchMs = 0;
+            Host.WatchOpened = 0;
             const uint16_t key = KeyCode::F1 + f;
             Keys.FormKeyDown(key, m);
             EXPECT_EQ(Host.Sent, "") << "function keys act on release";
@@ -169,7 +169,7 @@ TEST_F(KeyTranslation, FunctionKeysWithShiftCtrlAndAlt)
             }
             EXPECT_EQ(Host.Sent, want);
             const bool watch = m == None && (key == KeyCode::F11 || key == KeyCode::F12);
-            EXPECT_EQ(State.XModemWatchMs, watch ? kXModemWatchMs : 0);
+            EXPECT_EQ(Host.WatchOpened, watch ? 1 : 0);
         }
     }
 }
@@ -237,15 +237,17 @@ TEST_F(KeyTranslation, PasteDropsBytesButKeepsTheOtherEffects)
         Host.Conn = conn;
         Host.Paste = true;
         State = TKeyState{};
+        Host.CancelRequested = false;
+        Host.WatchOpened = 0;
         Actions.HoldOn = false;
         Keys.FormKeyPress('x');
         EXPECT_EQ(State.LastKey, 'x');
         Keys.FormKeyPress(3);
-        EXPECT_TRUE(State.XModemCancel);
+        EXPECT_TRUE(Host.CancelRequested);
         Keys.FormKeyDown(KeyCode::Delete, None);
         EXPECT_EQ(State.LastKey, 127);
         Keys.FormKeyUp(KeyCode::F11, None);
-        EXPECT_EQ(State.XModemWatchMs, kXModemWatchMs);
+        EXPECT_EQ(Host.WatchOpened, 1);
         Keys.FormKeyUp(KeyCode::ScrollLock, None);
         EXPECT_TRUE(Actions.HoldOn);
         Keys.FormKeyDown(KeyCode::Up, None);
@@ -264,7 +266,7 @@ TEST_F(KeyTranslation, AnnouncedTransferDropsKeysOnline)
     Keys.FormKeyUp(KeyCode::F1 + 4, None);
     EXPECT_EQ(Host.Sent, "");
     EXPECT_EQ(Host.Echo, "");
-    EXPECT_TRUE(State.XModemCancel);
+    EXPECT_TRUE(Host.CancelRequested);
 }
 
 TEST_F(KeyTranslation, AnUnknownPortStateSendsAndEchoesNothing)
@@ -297,7 +299,7 @@ TEST_F(KeyTranslation, SelectViewTakesTheKeys)
     Keys.FormKeyPress('a');
     Keys.FormKeyPress(3);
     EXPECT_EQ(State.LastKey, kUnset);
-    EXPECT_FALSE(State.XModemCancel);
+    EXPECT_FALSE(Host.CancelRequested);
     Clock.T = 6000;
     Keys.FormKeyUp(KeyCode::F1, None);
     Keys.FormKeyUp(KeyCode::Digit0 + 8, Alt);

@@ -260,9 +260,9 @@ protected:
         ASSERT_TRUE(Device_.Start(args, Dir + "/device.log"));
         ASSERT_TRUE(AwaitAnnouncement("XMODEM RECEIVE\r\n"));
 
-        TXModemFlags flags;
-        flags.Pending = flags.ReceiveSeen = true;
-        TXModem(Tap, Host).Run(flags);
+        TXModemAnnouncement announcement;
+        announcement.XModemPending = announcement.XModemReceiveSeen = true;
+        TXModem(Tap, Host).Run(announcement);
 
         EXPECT_EQ(Device_.Wait(20000), 0) << FileText(Dir + "/device.log");
         EXPECT_TRUE(Messages.empty()) << Messages.front() << "\nlast exchanges: " << Tap.History;
@@ -282,9 +282,9 @@ protected:
         ASSERT_TRUE(Device_.Start({KOLVANE_DEVICE_SIM, "send", Device, Dir + "/download.bas"}, Dir + "/device.log"));
         ASSERT_TRUE(AwaitAnnouncement("XMODEM SEND\r\n"));
 
-        TXModemFlags flags;
-        flags.Pending = flags.SendSeen = true;
-        TXModem(Tap, Host).Run(flags);
+        TXModemAnnouncement announcement;
+        announcement.XModemPending = announcement.XModemSendSeen = true;
+        TXModem(Tap, Host).Run(announcement);
 
         EXPECT_EQ(Device_.Wait(20000), 0) << FileText(Dir + "/device.log");
         EXPECT_TRUE(Messages.empty()) << Messages.front() << "\nlast exchanges: " << Tap.History;

@@ -216,11 +216,19 @@ struct TXModemRig {
     TFakeClock Clock;
     TFakeDevice Dev;
     TFakeHost Host;
-    // The window's flags, which the run reads and clears.
-    TXModemFlags Flags;
+    // The window's announcement, which the run reads and clears.
+    TXModemAnnouncement Announcement;
+
+    // The device's announcement line, seen by the watch that F11 opened.
+    void Announce(std::string_view Line)
+    {
+        Announcement.OpenWatch();
+        for (char c : Line)
+            Announcement.TakeByte(static_cast<uint8_t>(c));
+    }
 
     // The transfer timer's tick.
-    void Transfer() { TXModem(Dev, Host, Clock).Run(Flags); }
+    void Transfer() { TXModem(Dev, Host, Clock).Run(Announcement); }
     // The device announced that it receives, and the file chosen holds Text.
     void Upload(std::string Text)
     {
@@ -230,13 +238,13 @@ struct TXModemRig {
     // The same, with the files the host holds.
     void Upload()
     {
-        Flags.Pending = Flags.ReceiveSeen = true;
+        Announce("XMODEM RECEIVE\r\n");
         Transfer();
     }
     // The device announced that it sends.
     void Download()
     {
-        Flags.Pending = Flags.SendSeen = true;
+        Announce("XMODEM SEND\r\n");
         Transfer();
     }
 };
@@ -331,7 +339,7 @@ TEST_F(XModemTest, UploadTimeOuts)
         const int64_t took = static_cast<int64_t>(r.Clock.T - start);
         EXPECT_GE(took, c.MinMs);
         EXPECT_LT(took, c.MinMs + 3000);
-        EXPECT_FALSE(r.Flags.ReceiveSeen);
+        EXPECT_FALSE(r.Announcement.XModemReceiveSeen);
         if (!c.SentAfterCan.empty()) {
             EXPECT_EQ(Visible(r.Dev.Sent), Visible(kCan + c.SentAfterCan));
         }
@@ -358,11 +366,11 @@ TEST_F(XModemTest, UploadGivesUpAfterTenRefusals)
 TEST_F(XModemTest, UploadCancelledWhileWaitingForAnAnswer)
 {
     TDeviceReceiver device(Dev);
-    Flags.Cancel = true;  // a cancel before the tick does not count
+    Announcement.XModemCancel = true;  // a cancel before the tick does not count
     // Ctrl+C arrives while the second block waits for its answer.
     Dev.OnWait = [&] {
         if (device.Numbers.size() == 2)
-            Flags.Cancel = true;
+            Announcement.XModemCancel = true;
     };
     device.Answer = [](int Try, uint8_t) {
         return Try == 1 ? std::optional<std::string>("") : std::nullopt;
@@ -374,7 +382,7 @@ TEST_F(XModemTest, UploadCancelledWhileWaitingForAnAnswer)
     EXPECT_EQ(device.Eots, 0);
     EXPECT_TRUE(Host.Messages.empty());
     EXPECT_TRUE(Host.Shown.ends_with("  wait...\r"));
-    EXPECT_FALSE(Flags.ReceiveSeen);
+    EXPECT_FALSE(Announcement.XModemReceiveSeen);
 }
 
 TEST_F(XModemTest, UploadEndsWhenTheDeviceCancels)
@@ -428,7 +436,7 @@ TEST_F(XModemTest, UploadThatSendsNoBlock)
         EXPECT_EQ(Visible(r.Dev.Sent), Visible(kCan));
         EXPECT_EQ(r.Host.Messages, c.Messages);
         EXPECT_EQ(r.Host.Shown, "");
-        EXPECT_FALSE(r.Flags.ReceiveSeen);
+        EXPECT_FALSE(r.Announcement.XModemReceiveSeen);
     }
 }
 
@@ -456,7 +464,7 @@ TEST_F(XModemTest, DownloadSavesTheDataWithoutPadding)
         EXPECT_TRUE(device.Done);
         EXPECT_EQ(Visible(r.Host.Files[r.Host.SavePath]), Visible(c.Saved));
         EXPECT_TRUE(r.Host.Messages.empty());
-        EXPECT_FALSE(r.Flags.SendSeen);
+        EXPECT_FALSE(r.Announcement.XModemSendSeen);
     }
 }
 
@@ -622,7 +630,7 @@ TEST_F(XModemTest, DownloadFailures)
         ASSERT_EQ(r.Host.Messages.size(), 1u);
         EXPECT_EQ(r.Host.Messages[0], Failed("download", c.Why));
         EXPECT_TRUE(r.Host.Shown.ends_with("                \r"));
-        EXPECT_FALSE(r.Flags.SendSeen);
+        EXPECT_FALSE(r.Announcement.XModemSendSeen);
     }
 }
 
@@ -631,7 +639,7 @@ TEST_F(XModemTest, DownloadCancelledSavesNothing)
     TDeviceSender device(Dev, std::string(1000, 'c'));
     Dev.OnWait = [&] {
         if (device.Next == 2)
-            Flags.Cancel = true;
+            Announcement.XModemCancel = true;
     };
     Download();
 
@@ -683,7 +691,7 @@ TEST_F(XModemTest, AbortedDownloadDrainsTheLine)
         };
         r.Dev.OnWait = [&] {
             if (device.Next == c.CancelAt)
-                r.Flags.Cancel = true;
+                r.Announcement.XModemCancel = true;
         };
         r.Download();
 
@@ -694,7 +702,7 @@ TEST_F(XModemTest, AbortedDownloadDrainsTheLine)
         EXPECT_GE(r.Clock.T - canAt, 1000u);
         EXPECT_LE(r.Clock.T - canAt, 1000u + 200);
         EXPECT_TRUE(r.Host.Files.empty());
-        EXPECT_FALSE(r.Flags.SendSeen);
+        EXPECT_FALSE(r.Announcement.XModemSendSeen);
     }
 }
 
@@ -774,9 +782,10 @@ TEST_F(XModemTest, BothAnnouncementsUploadFirst)
             receiver.OnSend(B);
     };
     Host.Files[Host.UploadPath] = "10 PRINT 1\n";
-    Flags.Pending = Flags.ReceiveSeen = Flags.SendSeen = Flags.Cancel = true;
+    TXModemAnnouncement& a = Announcement;
+    a.XModemPending = a.XModemReceiveSeen = a.XModemSendSeen = a.XModemCancel = true;
     bool runningSeen = false;
-    Dev.OnWait = [&] { runningSeen = runningSeen || Flags.Running; };
+    Dev.OnWait = [&] { runningSeen = runningSeen || a.XModemRunning; };
     Transfer();
 
     EXPECT_EQ(receiver.Data, Prepared("10 PRINT 1\n"));
@@ -785,7 +794,7 @@ TEST_F(XModemTest, BothAnnouncementsUploadFirst)
     EXPECT_EQ(Host.Files[Host.SavePath], "20 PRINT 2\r\n");
     EXPECT_LT(Host.Shown.find("wait..."), Host.Shown.find("                \r"));
     EXPECT_TRUE(runningSeen);
-    EXPECT_FALSE(Flags.Pending || Flags.ReceiveSeen || Flags.SendSeen || Flags.Cancel || Flags.Running);
+    EXPECT_FALSE(a.XModemPending || a.XModemReceiveSeen || a.XModemSendSeen || a.XModemCancel || a.XModemRunning);
 }
 
 // Slow lines: every wait allows the line time of what was just sent, and the

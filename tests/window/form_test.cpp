@@ -453,15 +453,15 @@ TEST(MainLoopTick, AnAnnouncementSplitOverTicksStopsThePumpRightAfterItsLineFeed
     rig.OpenTransferWatch();
     rig.Receive("ok\r\nXMODEM S");
     rig.Tick();
-    EXPECT_FALSE(f.XModemPending);
+    EXPECT_FALSE(f.XModem.XModemPending);
     EXPECT_TRUE(f.Link.RxRing.IsEmpty());
     // A byte that is not collected does not break the match.
     rig.Receive("E\x01ND\r\nAB");
     rig.Tick();
-    EXPECT_TRUE(f.XModemSendSeen);
-    EXPECT_FALSE(f.XModemReceiveSeen);
-    EXPECT_TRUE(f.XModemPending);
-    EXPECT_EQ(f.XModemWatchText, "");
+    EXPECT_TRUE(f.XModem.XModemSendSeen);
+    EXPECT_FALSE(f.XModem.XModemReceiveSeen);
+    EXPECT_TRUE(f.XModem.XModemPending);
+    EXPECT_EQ(f.XModem.XModemWatchText, "");
     EXPECT_EQ(f.Link.RxRing.Waiting(), 2);
     EXPECT_EQ(rig.Row(1), "ok");
     EXPECT_EQ(rig.Row(2).substr(0, 9), "XMODEM SE");
@@ -469,8 +469,8 @@ TEST(MainLoopTick, AnAnnouncementSplitOverTicksStopsThePumpRightAfterItsLineFeed
     rig.Tick();
     EXPECT_EQ(f.Link.RxRing.Waiting(), 2);
     rig.EndTransferOffline();
-    EXPECT_FALSE(f.XModemSendSeen);
-    EXPECT_FALSE(f.XModemPending);
+    EXPECT_FALSE(f.XModem.XModemSendSeen);
+    EXPECT_FALSE(f.XModem.XModemPending);
     rig.Tick();
     EXPECT_TRUE(f.Link.RxRing.IsEmpty());
 }
@@ -485,16 +485,16 @@ TEST(MainLoopTick, AnAnnouncementIsOnlyShownWhileTheWatchIsClosed)
     rig.Receive("XMODEM RECEIV");
     for (int i = 0; i < 16; ++i)
         rig.Tick();
-    EXPECT_EQ(f.Keys.XModemWatchMs, 10);
-    EXPECT_EQ(f.XModemWatchText, "XMODEM RECEIV");
+    EXPECT_EQ(f.XModem.XModemWatchMs, 10);
+    EXPECT_EQ(f.XModem.XModemWatchText, "XMODEM RECEIV");
     rig.Tick();
-    EXPECT_EQ(f.Keys.XModemWatchMs, 0);
-    EXPECT_EQ(f.XModemWatchText, "");
+    EXPECT_EQ(f.XModem.XModemWatchMs, 0);
+    EXPECT_EQ(f.XModem.XModemWatchText, "");
 
     rig.Receive("\r\nXMODEM RECEIVE\r\nmore");
     rig.Tick();
-    EXPECT_FALSE(f.XModemReceiveSeen);
-    EXPECT_FALSE(f.XModemPending);
+    EXPECT_FALSE(f.XModem.XModemReceiveSeen);
+    EXPECT_FALSE(f.XModem.XModemPending);
     EXPECT_TRUE(f.Link.RxRing.IsEmpty());
     EXPECT_EQ(rig.Row(1), "XMODEM RECEIV");
     EXPECT_EQ(rig.Row(2), "XMODEM RECEIVE");
@@ -741,11 +741,11 @@ TEST(MainLoopRest, RunsTheTickWhileAnythingIsUnderWay)
              F.PasteState.Len = 3;
              F.PasteState.Pos = 1;
          }},
-        {"transfer_announced", [](TForm1& F, TFormRig&) { F.XModemReceiveSeen = true; }},
+        {"transfer_announced", [](TForm1& F, TFormRig&) { F.XModem.XModemReceiveSeen = true; }},
         {"fade", [](TForm1& F, TFormRig&) { F.FadeInActive = true; }},
         {"bell_pop_up", [](TForm1& F, TFormRig&) { F.Panel2Tag = 1000; }},
         {"hold_lamp", [](TForm1& F, TFormRig&) { F.Link.Hold = true; }},
-        {"announcement_watch", [](TForm1& F, TFormRig&) { F.Keys.XModemWatchMs = 250; }},
+        {"announcement_watch", [](TForm1& F, TFormRig&) { F.XModem.OpenWatch(); }},
         {"key_just_pressed", [](TForm1& F, TFormRig&) { F.Keys.LastKeyTick = NowTick(); }},
         {"worker_stuck", [](TForm1& F, TFormRig&) {
              F.Link.SerialWaiting = false;

@@ -190,7 +190,7 @@ TEST_F(WindowInput, KeysReachTheDevice)
         s.Do(*Form);
         ExpectSent(s.Bytes, s.Name);
     }
-    EXPECT_TRUE(Form->Keys.XModemCancel);
+    EXPECT_TRUE(Form->XModem.XModemCancel);
     EXPECT_EQ(Form->Keys.LastKey, 0); // Ctrl+0 was the last key to set it
 }
 
@@ -380,7 +380,7 @@ TEST_F(WindowInput, HotKeysActOnTheWindow)
 
     // F11 opens the transfer watch.
     QTest::keyClick(Form.get(), Qt::Key_F11);
-    EXPECT_EQ(Form->Keys.XModemWatchMs, kXModemWatchMs);
+    EXPECT_EQ(Form->XModem.XModemWatchMs, kXModemWatchMs);
 }
 
 // The bell-volume pop-up keeps its 20-pixel margins around its text on every

@@ -657,7 +657,7 @@ TEST_F(FontCommand, SuccessResizesAndKeepsLogPasteAndTimers)
     // The transfer timer is off, as while an XModem transfer runs inside it.
     F.Timer1->start();
     F.Timer3->stop();
-    F.XModemRunning = true;
+    F.XModem.XModemRunning = true;
 
     QFont bold = chosen;
     bold.setBold(true);
@@ -685,7 +685,7 @@ TEST_F(FontCommand, SuccessResizesAndKeepsLogPasteAndTimers)
     EXPECT_TRUE(F.Term.Logging);
     EXPECT_EQ(F.PasteState.Pos, 2);
     F.Timer1->stop();
-    F.XModemRunning = false;
+    F.XModem.XModemRunning = false;
     F.Term.StopLogging();
 }
 

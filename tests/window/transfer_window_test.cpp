@@ -180,8 +180,7 @@ protected:
 
     bool TransferOver() const
     {
-        return ScriptDone && !Form->XModemRunning && !Form->XModemPending && !Form->XModemReceiveSeen &&
-               !Form->XModemSendSeen;
+        return ScriptDone && !Form->XModem.XModemRunning && !Form->XModem.XModemPending && !Form->XModem.Announced();
     }
 
     std::string Row(int R) const
@@ -438,7 +437,7 @@ TEST_P(TransferCancel, EndsTheUploadWithCanCan)
     bool aliveAfterClose = false;
     TWhen cancel([&] { return commandSeen.load(); },
                  [&] {
-                     ASSERT_TRUE(Form->XModemRunning) << "inside the transfer's waits";
+                     ASSERT_TRUE(Form->XModem.XModemRunning) << "inside the transfer's waits";
                      if (GetParam().ByClose) {
                          EXPECT_FALSE(Form->close()) << "the close waits for the transfer";
                          aliveAfterClose = Form->Link.ConnState.load() == kConnOpen;
