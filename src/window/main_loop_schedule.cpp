@@ -1,5 +1,6 @@
 #include "window/main_loop_schedule.h"
 
+#include "common/port_state.h"
 #include "window/status_line.h"
 
 #include <algorithm>
@@ -18,7 +19,25 @@ std::optional<int64_t> MsToNextAgeStep(int64_t AgeMs)
     return std::nullopt;
 }
 
-std::optional<int64_t> MsToNextVisibleChange(const TRestView& View)
+bool MainLoopUnderWay(const TLoopSnapshot& L)
+{
+    auto recent = [&](TTick Stamp, int64_t WithinMs) { return static_cast<int64_t>(L.Now - Stamp) < WithinMs; };
+    const bool logoWrong = (L.AppActive && !L.DialogOpen) == L.LogoShown;
+    return L.RxWaiting || recent(L.LastRxTick, kRecentRxMs) || L.PasteRunning || L.TransferPending ||
+           L.TransferAnnounced || L.TransferRunning || L.FadeInActive || L.BellPopUpShown || L.Hold ||
+           L.WatchOpen || L.ScrollUpActive || recent(L.LastKeyTick, kRecentInputMs) ||
+           recent(L.LastInputTick, kRecentInputMs) || L.SerialBusy || L.CursorMoved || L.PaintDeferred ||
+           logoWrong || L.ShownConnState != L.ConnState;
+}
+
+TLoopDecision DecideMainLoop(const TLoopSnapshot& Loop)
+{
+    if (MainLoopUnderWay(Loop))
+        return {true, std::nullopt};
+    return {false, MsToNextVisibleChange(Loop)};
+}
+
+std::optional<int64_t> MsToNextVisibleChange(const TLoopSnapshot& View)
 {
     // Each change is due at some moment and must be shown by its latest;
     // the wake comes at the earliest of the latest moments, then as late
@@ -41,7 +60,7 @@ std::optional<int64_t> MsToNextVisibleChange(const TRestView& View)
         at(2 * kBlinkPhaseMs - now % (2 * kBlinkPhaseMs), 0);
     // The modem lines, read by every tick, may be read at any wake before
     // the next read is due.
-    if (View.PortOpen)
+    if (View.ConnState == kConnOpen)
         changes[count++] = {kAnyTime, kRestModemReadMs};
     if (View.AgesShown) {
         at(MsToNextAgeStep(static_cast<int64_t>(View.Now - View.LastRxTick)), kRestShareMs);

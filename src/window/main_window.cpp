@@ -51,11 +51,6 @@ constexpr int kSlowTickMs = 300;
 // An open port's device is looked for no more often than this; the resting
 // loop wakes at least every kRestModemReadMs while the port is open.
 constexpr int64_t kVanishCheckMs = 200;
-// The tick keeps running this long after the last received bytes, so a
-// stream is taken tick by tick rather than each piece waking the loop, and
-// this long after the last key, button or wheel event.
-constexpr int64_t kRecentRxMs = 100;
-constexpr int64_t kRecentInputMs = 1000;
 
 // The serial link's timed readers wait with the program's event loop;
 // received bytes wake it through the window's notifier on RxWakeFd.
@@ -504,22 +499,45 @@ void TForm1::Timer1Timer()
     ScheduleMainLoop();
 }
 
-bool TForm1::MainLoopBusy() const
+TLoopSnapshot TForm1::LoopSnapshot() const
 {
-    const bool logoWrong = (AppActive && !DialogOpen) == Panel1->Image3Visible;
-    return !Link.RxRing.IsEmpty() || ElapsedMs(Link.LastRxTick.load()) < kRecentRxMs || PasteState.Running() ||
-           XModem.XModemPending || XModem.Announced() || XModem.XModemRunning || FadeInActive ||
-           Panel2Tag != 0 || Link.Hold || XModem.WatchOpen() || ScrollUpActive ||
-           ElapsedMs(Keys.LastKeyTick) < kRecentInputMs || ElapsedMs(LastInputTick) < kRecentInputMs ||
-           SerialBusy || Term.Cursor.CursorMoved || PaintDeferred || logoWrong ||
-           ShownConnState != Link.ConnState.load(std::memory_order_acquire);
+    TLoopSnapshot s;
+    s.Now = NowTick();
+    s.RxWaiting = !Link.RxRing.IsEmpty();
+    s.LastRxTick = Link.LastRxTick.load();
+    s.PasteRunning = PasteState.Running();
+    s.TransferPending = XModem.XModemPending;
+    s.TransferAnnounced = XModem.Announced();
+    s.TransferRunning = XModem.XModemRunning;
+    s.FadeInActive = FadeInActive;
+    s.BellPopUpShown = Panel2Tag != 0;
+    s.Hold = Link.Hold;
+    s.WatchOpen = XModem.WatchOpen();
+    s.ScrollUpActive = ScrollUpActive;
+    s.LastKeyTick = Keys.LastKeyTick;
+    s.LastInputTick = LastInputTick;
+    s.SerialBusy = SerialBusy;
+    s.CursorMoved = Term.Cursor.CursorMoved;
+    s.PaintDeferred = PaintDeferred;
+    s.AppActive = AppActive;
+    s.DialogOpen = DialogOpen;
+    s.LogoShown = Panel1->Image3Visible;
+    s.ConnState = Link.ConnState.load(std::memory_order_acquire);
+    s.ShownConnState = ShownConnState;
+    s.CursorBlinks = Term.Cursor.CursorOn && !PasteState.Running();
+    s.AgesShown = Label2->isVisibleTo(this) || Label3->isVisibleTo(this);
+    s.LastTxTick = Link.LastTxTick.load();
+    if (!Link.SerialWaiting.load())
+        s.PassStart = Link.SerialHeartbeat.load();
+    return s;
 }
 
 void TForm1::ScheduleMainLoop()
 {
     if (!MainLoopStarted || Destroyed)
         return;
-    if (MainLoopBusy()) {
+    const TLoopDecision next = DecideMainLoop(LoopSnapshot());
+    if (next.Tick) {
         MainLoopResting = false;
         RestTimer->stop();
         if (!Timer1->isActive())
@@ -535,18 +553,8 @@ void TForm1::ScheduleMainLoop()
         KickMainLoop();
         return;
     }
-    const int32_t connState = Link.ConnState.load(std::memory_order_acquire);
-    TRestView view;
-    view.Now = NowTick();
-    view.CursorBlinks = Term.Cursor.CursorOn && !PasteState.Running();
-    view.PortOpen = connState == kConnOpen;
-    view.AgesShown = Label2->isVisibleTo(this) || Label3->isVisibleTo(this);
-    view.LastRxTick = Link.LastRxTick.load();
-    view.LastTxTick = Link.LastTxTick.load();
-    if (!Link.SerialWaiting.load())
-        view.PassStart = Link.SerialHeartbeat.load();
-    if (const std::optional<int64_t> ms = MsToNextVisibleChange(view))
-        RestTimer->start(static_cast<int>(std::min<int64_t>(*ms, 3600000)));
+    if (next.WakeMs)
+        RestTimer->start(static_cast<int>(std::min<int64_t>(*next.WakeMs, 3600000)));
     else
         RestTimer->stop();
 }

@@ -15,6 +15,7 @@
 #include "transfer/xmodem_announcement.h"
 #include "window/config_file.h"
 #include "window/cursor_block.h"
+#include "window/main_loop_schedule.h"
 #include "window/terminal_link.h"
 #include "window/transfer_dialogs.h"
 
@@ -86,7 +87,7 @@ public:
 
     // --- timers
     // The main loop tick and receive pump. The 15 ms timer runs only while
-    // something is under way (MainLoopBusy); at rest it stops, RestTimer
+    // something is under way (DecideMainLoop); at rest it stops, RestTimer
     // wakes the loop for the next change the clock brings, and received
     // bytes, input and activation wake it at once.
     void Timer1Timer();
@@ -166,8 +167,8 @@ public:
     QTimer* RestTimer = nullptr;   // single-shot: the next change by the clock
     QTimer* FrameTimer = nullptr;  // single-shot: the held repaint, when its frame is due
     QSocketNotifier* RxWakeNotifier = nullptr;
-    // Something the 15 ms tick is needed for.
-    bool MainLoopBusy() const;
+    // What the loop decides on after a tick (main_loop_schedule.h).
+    TLoopSnapshot LoopSnapshot() const;
     // Ends a rest now: the tick runs at once and the timer starts again.
     void KickMainLoop();
 

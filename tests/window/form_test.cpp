@@ -864,7 +864,7 @@ TEST(MainLoopTick, ATickWithinAFrameHoldsWhatItWouldShowUntilTheFrameIsDue)
     EXPECT_EQ(f.VTcursor->pos(), place);
     EXPECT_EQ(Background(f.VTcursor), colour);
     EXPECT_TRUE(f.PaintDeferred);
-    EXPECT_TRUE(f.MainLoopBusy()) << "the loop does not rest on a held repaint";
+    EXPECT_TRUE(MainLoopUnderWay(f.LoopSnapshot())) << "the loop does not rest on a held repaint";
     EXPECT_TRUE(f.Panel1->DamagePending());
 
     rig.Receive("de");

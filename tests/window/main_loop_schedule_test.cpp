@@ -1,13 +1,83 @@
-// When the resting main loop wakes: the next change of a text or of the
-// cursor that the clock alone brings; and when a stream's next repaint is
-// due.
+// The main loop's decisions: whether the 15 ms tick is needed; when the
+// resting loop wakes, at the next change of a text or of the cursor that the
+// clock alone brings; and when a stream's next repaint is due.
 
 #include "window/main_loop_schedule.h"
+
+#include "common/port_state.h"
 #include "window/status_line.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// A loop with nothing under way: the window in front without a dialog, the
+// titles shown, the last bytes and keys long ago.
+TLoopSnapshot Quiet()
+{
+    TLoopSnapshot s;
+    s.Now = 1000000;
+    s.LastRxTick = s.LastTxTick = s.LastKeyTick = s.LastInputTick = s.Now - 60000;
+    s.AppActive = true;
+    s.ConnState = s.ShownConnState = kConnOpen;
+    return s;
+}
+
+// Each thing under way keeps the tick on by itself; the recent stamps only
+// for their time.
+TEST(MainLoopUnderWay, EachThingUnderWayKeepsTheTickAndNothingElseDoes)
+{
+    const struct {
+        const char* Name;
+        void (*Set)(TLoopSnapshot&);
+        bool UnderWay;
+    } cases[] = {
+        {"quiet", [](TLoopSnapshot&) {}, false},
+        {"bytes_waiting", [](TLoopSnapshot& S) { S.RxWaiting = true; }, true},
+        {"bytes_just_came", [](TLoopSnapshot& S) { S.LastRxTick = S.Now - (kRecentRxMs - 1); }, true},
+        {"bytes_came_a_while_ago", [](TLoopSnapshot& S) { S.LastRxTick = S.Now - kRecentRxMs; }, false},
+        {"paste", [](TLoopSnapshot& S) { S.PasteRunning = true; }, true},
+        {"transfer_pending", [](TLoopSnapshot& S) { S.TransferPending = true; }, true},
+        {"transfer_announced", [](TLoopSnapshot& S) { S.TransferAnnounced = true; }, true},
+        {"transfer_running", [](TLoopSnapshot& S) { S.TransferRunning = true; }, true},
+        {"fade", [](TLoopSnapshot& S) { S.FadeInActive = true; }, true},
+        {"bell_pop_up", [](TLoopSnapshot& S) { S.BellPopUpShown = true; }, true},
+        {"hold_lamp", [](TLoopSnapshot& S) { S.Hold = true; }, true},
+        {"announcement_watch", [](TLoopSnapshot& S) { S.WatchOpen = true; }, true},
+        {"scroll_off", [](TLoopSnapshot& S) { S.ScrollUpActive = true; }, true},
+        {"key_just_pressed", [](TLoopSnapshot& S) { S.LastKeyTick = S.Now - (kRecentInputMs - 1); }, true},
+        {"key_a_while_ago", [](TLoopSnapshot& S) { S.LastKeyTick = S.Now - kRecentInputMs; }, false},
+        {"button_just_pressed", [](TLoopSnapshot& S) { S.LastInputTick = S.Now - (kRecentInputMs - 1); }, true},
+        {"button_a_while_ago", [](TLoopSnapshot& S) { S.LastInputTick = S.Now - kRecentInputMs; }, false},
+        {"worker_stuck", [](TLoopSnapshot& S) { S.SerialBusy = true; }, true},
+        {"cursor_moved", [](TLoopSnapshot& S) { S.CursorMoved = true; }, true},
+        {"repaint_held", [](TLoopSnapshot& S) { S.PaintDeferred = true; }, true},
+        // The logo is to come or go when it does not stand as activation
+        // and dialogs ask.
+        {"logo_to_go", [](TLoopSnapshot& S) { S.LogoShown = true; }, true},
+        {"logo_to_come_inactive", [](TLoopSnapshot& S) { S.AppActive = false; }, true},
+        {"logo_to_come_for_a_dialog", [](TLoopSnapshot& S) { S.DialogOpen = true; }, true},
+        {"logo_shown_inactive", [](TLoopSnapshot& S) { S.AppActive = false; S.LogoShown = true; }, false},
+        {"logo_shown_for_a_dialog", [](TLoopSnapshot& S) { S.DialogOpen = true; S.LogoShown = true; }, false},
+        {"titles_not_yet_set", [](TLoopSnapshot& S) { S.ShownConnState = -1; }, true},
+        {"port_closed_since_the_titles", [](TLoopSnapshot& S) { S.ConnState = kConnClosed; }, true},
+        // What changes by the clock alone is for the rest's wake.
+        {"blink_and_ages", [](TLoopSnapshot& S) { S.CursorBlinks = S.AgesShown = true; }, false},
+        {"worker_in_a_pass", [](TLoopSnapshot& S) { S.PassStart = S.Now - 10; }, false},
+    };
+    for (const auto& c : cases) {
+        TLoopSnapshot s = Quiet();
+        c.Set(s);
+        EXPECT_EQ(MainLoopUnderWay(s), c.UnderWay) << c.Name;
+        const TLoopDecision next = DecideMainLoop(s);
+        EXPECT_EQ(next.Tick, c.UnderWay) << c.Name;
+        if (c.UnderWay) {
+            EXPECT_FALSE(next.WakeMs.has_value()) << c.Name << ": the tick runs, no rest to wake from";
+        } else {
+            EXPECT_EQ(next.WakeMs, MsToNextVisibleChange(s)) << c.Name;
+        }
+    }
+}
 
 TEST(MsToNextAgeStep, EndsExactlyWhereTheAgeTextChanges)
 {
@@ -32,22 +102,22 @@ TEST(MsToNextVisibleChange, TheEarliestChangeOfWhatIsShown)
     constexpr TTick kNow = 1000000 + 130; // 130 ms into a second of the clock
     struct TCase {
         const char* Name;
-        TRestView View;
+        TLoopSnapshot View;
         std::optional<int64_t> Ms;
     };
     auto view = [](bool Blinks, bool Open, bool Ages, int64_t RxAge, int64_t TxAge) {
-        TRestView v;
+        TLoopSnapshot v;
         v.Now = kNow;
         v.CursorBlinks = Blinks;
-        v.PortOpen = Open;
+        v.ConnState = Open ? kConnOpen : kConnClosed;
         v.AgesShown = Ages;
         v.LastRxTick = kNow - static_cast<TTick>(RxAge);
         v.LastTxTick = kNow - static_cast<TTick>(TxAge);
         return v;
     };
-    TRestView stuckSoon = view(false, false, false, 0, 0);
+    TLoopSnapshot stuckSoon = view(false, false, false, 0, 0);
     stuckSoon.PassStart = kNow - 250;
-    TRestView stuckNow = view(false, false, false, 0, 0);
+    TLoopSnapshot stuckNow = view(false, false, false, 0, 0);
     stuckNow.PassStart = kNow - 400;
     const TCase cases[] = {
         {"nothing", view(false, false, false, 0, 0), std::nullopt},
