@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -38,6 +39,10 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kSocket = "kolvane-e2e";
+// The compositor's output, a window at the top left of the X screen, with
+// room beside and below it where the X pointer is outside the compositor.
+const int kOutputWidth = 1900;
+const int kOutputHeight = 1040;
 
 bool Dark(QRgb P) { return qRed(P) < 100 && qGreen(P) < 100 && qBlue(P) < 100; }
 
@@ -97,11 +102,20 @@ protected:
         // which then waits for them.
         ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
         ASSERT_NO_FATAL_FAILURE(SetUpSession({"Xvfb", "weston", "xdotool", "import"}, "/tmp/kolvane-e2e-wl-XXXXXX"));
-        // Room for the compositor's 1900 x 1040 output.
-        DisplayName = StartXvfb(Xvfb, (Dir / "xvfb.log").string(), kWaitMs, "1920x1080x24");
+        DisplayName = StartXvfb(Xvfb, (Dir / "xvfb.log").string(), kWaitMs,
+                                std::to_string(kOutputWidth + 20) + "x" + std::to_string(kOutputHeight + 40) + "x24");
         ASSERT_FALSE(DisplayName.empty()) << "Xvfb did not start";
-        ASSERT_TRUE(Weston.Start({"weston", "--backend=x11-backend.so", "--use-pixman", "--width=1900", "--height=1040",
-                                  std::string("--socket=") + kSocket, "--no-config", "--idle-time=0"},
+        // The desktop shows at once when it is ready, instead of fading in
+        // over the program's window: a fading row of the brighter title bar
+        // passes through the status line's silver and would be taken for it.
+        const fs::path config = Dir / "weston.ini";
+        std::ofstream ini(config);
+        ini << "[shell]\nstartup-animation=none\n";
+        ini.close();
+        ASSERT_TRUE(ini) << "cannot write " << config;
+        ASSERT_TRUE(Weston.Start({"weston", "--backend=x11-backend.so", "--use-pixman",
+                                  "--width=" + std::to_string(kOutputWidth), "--height=" + std::to_string(kOutputHeight),
+                                  std::string("--socket=") + kSocket, "--config=" + config.string(), "--idle-time=0"},
                                  {"DISPLAY=" + DisplayName, "XDG_RUNTIME_DIR=" + Runtime().string()},
                                  (Dir / "weston.log").string()));
         ASSERT_TRUE(PollUntil([&] { return fs::exists(Runtime() / kSocket); })) << "weston did not start";
@@ -138,7 +152,25 @@ protected:
         })) << "no window";
     }
 
-    void Click(QPoint At) { X("xdotool mousemove --sync " + std::to_string(At.x()) + " " + std::to_string(At.y()) + " click 1"); }
+    // Puts the compositor's pointer at At. The compositor takes the X
+    // pointer's place only when the pointer enters its window, and after
+    // that moves its own pointer by the X pointer's steps. It may miss the
+    // entry of the pointer that rested where its window was mapped; its
+    // pointer then stays off (at its top left, where a click opens the
+    // panel's launcher). So the pointer leaves the window, enters it next
+    // to At and moves onto it, as a hand brings it there: Qt takes the
+    // pointer's place for QCursor::pos() from moves, not from an entry.
+    void PointAt(QPoint At)
+    {
+        auto to = [](QPoint P) { return " mousemove --sync " + std::to_string(P.x()) + " " + std::to_string(P.y()); };
+        X("xdotool" + to(QPoint(kOutputWidth + 10, kOutputHeight + 20)) + to(At + QPoint(1, 1)) + to(At));
+    }
+
+    void Click(QPoint At)
+    {
+        PointAt(At);
+        X("xdotool click 1");
+    }
 
     TChild Weston;
     QRect Content; // the top row of the window's content
@@ -220,7 +252,7 @@ TEST_F(WaylandEndToEnd, ASessionWithTheDevice)
     ASSERT_TRUE(PollUntil([&] { return AnyPixel(Screenshot(), QRect(origin, QSize(cellW, cellH)), [&](QRgb P) {
         return IsRgb(P, blue);
     }); })) << "not back in place";
-    X("xdotool mousemove --sync " + std::to_string(cell(12, 40).x()) + " " + std::to_string(cell(12, 40).y()));
+    PointAt(cell(12, 40).topLeft());
 
     // --- Alt+M opens the menu at the pointer; Escape closes it
     // Clear of the pointer itself, inside where the menu opens.
@@ -229,8 +261,13 @@ TEST_F(WaylandEndToEnd, ASessionWithTheDevice)
         return AnyPixel(Screenshot(), underPointer, [](QRgb P) { return qGray(P) > 200; });
     };
     EXPECT_FALSE(menuShown());
-    Chord("alt", "m");
+    // Held until the menu shows, as a person holds a key until it acts. The
+    // compositor lets a menu take the keyboard only with the serial of its
+    // newest key event, so a menu asked for after the key's release (which
+    // an X server short of time delivers together with the press) is refused.
+    X("xdotool keydown alt keydown m");
     EXPECT_TRUE(PollUntil(menuShown)) << "no menu";
+    X("xdotool keyup m keyup alt");
     Key("Escape");
     EXPECT_TRUE(PollUntil([&] { return !menuShown(); })) << "the menu stays";
 
