@@ -72,7 +72,7 @@ public:
         Form.Link.LastRxTick = Now;
         Form.Link.LastTxTick = Now;
     }
-    void ShowMessage(const std::string& Text) override { Form.ShowMessageBox(Form.AppTitle, Text, false); }
+    void ShowMessage(const std::string& Text) override { Form.ShowSimpleMessage(Text); }
 
     // --- THotKeyActions
     bool Hold() const override { return Form.Link.Hold; }

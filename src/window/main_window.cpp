@@ -7,14 +7,12 @@
 #include "window/cursor_block.h"
 #include "window/dialog_folder.h"
 #include "window/error_messages.h"
-#include "window/icon_name.h"
 #include "window/layout.h"
 #include "window/main_loop_schedule.h"
 #include "window/menu_logic.h"
 #include "window/palette_file.h"
 #include "window/receive_pump.h"
 #include "window/shown_text.h"
-#include "window/status_label.h"
 #include "window/status_line.h"
 #include "window/terminal_area.h"
 
@@ -164,48 +162,6 @@ void TForm1::SetModifierKeys(std::unique_ptr<TModifierKeys> Keys)
 
 void TForm1::CreateComponents()
 {
-    QFont statusFont("Monospace");
-    statusFont.setPixelSize(11);
-    statusFont.setStyleHint(QFont::TypeWriter);
-
-    Bevel1 = new QWidget(this);
-    Bevel1->setObjectName("Bevel1");
-
-    // Placed by LayoutForCell.
-    struct LabelLayout {
-        QLabel** Label;
-        const char* Name;
-        const char* Caption;
-        int32_t Color; // -1 transparent
-        const char* Hint;
-    };
-    const LabelLayout labels[] = {
-        {&Label1, "Label1", "00 row=01 col=01 key=00", -1, nullptr},
-        {&Label2, "Label2", "00000", -1, " time since last Rx "},
-        {&Label3, "Label3", "00000", -1, " time since last Tx "},
-        {&Label4, "Label4", "NN%", 0x808080, " Rx buffer usage "},
-        {&Label5, "Label5", "online", 0x00FF00, nullptr},
-        {&Label6, "Label6", "logging", 0x00FFFF, nullptr},
-        {&Label7, "Label7", "[000000]", 0xFFFF00, " size of paste buffer "},
-        {&Label8, "Label8", "dtr rts cts dsr", -1, nullptr},
-    };
-    StatusFontHeight = QFontMetrics(statusFont).height();
-    for (const auto& l : labels) {
-        auto* label = new TStatusLabel(QString::fromLatin1(l.Caption), this);
-        label->setObjectName(l.Name);
-        label->setFont(statusFont);
-        label->setAlignment(Qt::AlignCenter);
-        label->setTextFormat(Qt::PlainText);
-        // Black on the lamps' colours whatever the desktop's theme.
-        QPalette pal = label->palette();
-        pal.setColor(QPalette::WindowText, Qt::black);
-        label->setPalette(pal);
-        if (l.Hint)
-            label->setToolTip(QString::fromLatin1(l.Hint));
-        SetLabelColor(label, l.Color);
-        *l.Label = label;
-    }
-
     auto* shape = new TShape(this);
     shape->setObjectName("Shape1");
     Shape1 = shape;
@@ -312,9 +268,7 @@ void TForm1::CreateComponents()
 
 void TForm1::FormCreate(const TForm1Options& Options)
 {
-    AppTitle = kProgramTitle;
-    setWindowTitle(QString::fromStdString(AppTitle));
-    SetIconName(*this, QString::fromStdString(AppTitle));
+    // The titles are the program's name until the first tick (StatusLine).
     {
         QPalette pal = palette();
         pal.setColor(QPalette::Window, ToQColor(0xC0C0C0));
@@ -339,7 +293,8 @@ void TForm1::FormCreate(const TForm1Options& Options)
     screenFont.setStyleHint(QFont::TypeWriter);
     VTcursor->setFont(screenFont);
 
-    CfgFileName = Options.ConfigPath.empty() ? ConfigFilePathFromEnvironment(AppTitle) : Options.ConfigPath;
+    CfgFileName = Options.ConfigPath.empty() ? ConfigFilePathFromEnvironment(kProgramTitle)
+                                             : Options.ConfigPath;
     {
         TConfig config = CurrentConfig();
         config.FontSize = 0; // none unless the file gives one: the built-in font stays in pixels
@@ -360,7 +315,7 @@ void TForm1::FormCreate(const TForm1Options& Options)
     {
         const std::string palettePath = PaletteFilePath(exePath);
         if (LoadPaletteFile(palettePath, SwapBlackWhite, Term.Palette))
-            ShowMessageBox(AppTitle, PaletteFileMessage(palettePath), false);
+            ShowSimpleMessage(PaletteFileMessage(palettePath));
     }
     LayoutForCell();
     CentreOnScreen(*this);
@@ -395,17 +350,9 @@ void TForm1::FormCreate(const TForm1Options& Options)
 
 void TForm1::LayoutForCell()
 {
-    const TWindowLayout layout = ComputeWindowLayout(Term.CellW, Term.CellH, StatusFontHeight);
+    const TWindowLayout layout = ComputeWindowLayout(Term.CellW, Term.CellH, StatusLine.FontHeight());
     VTcursor->resize(Term.CellW, Term.CellH);
-    Bevel1->setGeometry(ToQRect(layout.Bevel1));
-    QLabel* const labels[kStatusLabelCount] = {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8};
-    for (int32_t i = 0; i < kStatusLabelCount; ++i) {
-        // A fixed size: a new text then asks the form for no layout pass
-        // (nothing lays the labels out but this function).
-        const QRect box = ToQRect(layout.StatusLabels[i]);
-        labels[i]->setFixedSize(box.size());
-        labels[i]->move(box.topLeft());
-    }
+    StatusLine.Place(layout);
     Shape1->setGeometry(ToQRect(layout.Shape1));
     Panel1->setGeometry(layout.Panel1.X, layout.Panel1.Y, layout.LayerWidth, layout.LayerHeight);
     Panel1->Image3Left = 0;
@@ -467,30 +414,6 @@ void TForm1::ApplicationPropertiesIdle()
     LastIdleTick = NowTick();
 }
 
-void TForm1::SetLabelColor(QLabel* Label, int32_t Color)
-{
-    if (Color < 0) {
-        Label->setAutoFillBackground(false);
-        return;
-    }
-    QPalette pal = Label->palette();
-    const QColor c = ToQColor(Color);
-    if (Label->autoFillBackground() && pal.color(QPalette::Window) == c)
-        return;
-    pal.setColor(QPalette::Window, c);
-    Label->setPalette(pal);
-    Label->setAutoFillBackground(true);
-}
-
-bool TForm1::SetCaption(QLabel* Label, const std::string& Text)
-{
-    const QString text = QString::fromLatin1(Text.data(), static_cast<int>(Text.size()));
-    if (Label->text() == text)
-        return false;
-    Label->setText(text);
-    return true;
-}
-
 void TForm1::Timer1Timer()
 {
     ++MainLoopTicks;
@@ -523,9 +446,9 @@ TLoopSnapshot TForm1::LoopSnapshot() const
     s.DialogOpen = DialogOpen;
     s.LogoShown = Panel1->Image3Visible;
     s.ConnState = Link.ConnState.load(std::memory_order_acquire);
-    s.ShownConnState = ShownConnState;
+    s.ShownConnState = StatusLine.ShownConnState();
     s.CursorBlinks = Term.Cursor.CursorOn && !PasteState.Running();
-    s.AgesShown = Label2->isVisibleTo(this) || Label3->isVisibleTo(this);
+    s.AgesShown = StatusLine.AgesShown();
     s.LastTxTick = Link.LastTxTick.load();
     if (!Link.SerialWaiting.load())
         s.PassStart = Link.SerialHeartbeat.load();
@@ -703,7 +626,7 @@ void TForm1::ShowFrame()
 {
     FrameTimer->stop();
     PaintDeferred = false;
-    UpdateStatusLine();
+    StatusLine.Show(StatusReading());
     // A repaint with nothing to paint on the area does not hold back the
     // next one: at rest the ticks come only for the status line and the
     // cursor.
@@ -711,7 +634,7 @@ void TForm1::ShowFrame()
         LastPaintTick = NowTick();
     ShowCursorBlock();
     if (Held.LampColour) {
-        SetLabelColor(Label5, *Held.LampColour);
+        StatusLine.ShowLampColour(*Held.LampColour);
         Held.LampColour.reset();
     }
 }
@@ -765,15 +688,6 @@ void TForm1::ShowCursorBlock()
         VTcursor->move(left, top);
 }
 
-bool TForm1::StatusKeyChanged(int32_t Index, const TStatusKey& Key)
-{
-    std::optional<TStatusKey>& shown = ShownStatusKeys[static_cast<size_t>(Index)];
-    if (shown == Key)
-        return false;
-    shown = Key;
-    return true;
-}
-
 int32_t TForm1::UpdateRxNearlyFull()
 {
     const int32_t pct = RxPercent(Link.RxRing.Waiting());
@@ -781,62 +695,31 @@ int32_t TForm1::UpdateRxNearlyFull()
     return pct;
 }
 
-void TForm1::UpdateStatusLine()
+TStatusReading TForm1::StatusReading()
 {
-    const int32_t connState = Link.ConnState.load(std::memory_order_acquire);
-    // Titles, once per change of the connection state.
-    if (connState != ShownConnState) {
-        if (auto titles = TitlesFor(connState, Link.ConnPort, Link.ConnBaud)) {
-            setWindowTitle(QString::fromStdString(titles->Caption));
-            AppTitle = titles->AppTitle;
-            SetIconName(*this, QString::fromStdString(AppTitle));
-        }
-        ShownConnState = connState;
-    }
-    // Texts and colours. Each text is made only when the numbers it is
-    // made from changed; with the same numbers it would be the text the
-    // label already shows.
-    if (StatusKeyChanged(0, {Term.Cursor.LastChar, Term.Cursor.CurRow, Term.Cursor.CurCol, Keys.LastKey}))
-        SetCaption(Label1,
-                   CursorStatusText(Term.Cursor.LastChar, Term.Cursor.CurRow, Term.Cursor.CurCol, Keys.LastKey));
-    const int64_t heartbeatAge = ElapsedMs(Link.HeartbeatTick());
-    {
-        const bool inRead = Link.SerialInRead;
-        const int64_t rxAge = ElapsedMs(Link.LastRxTick.load());
-        if (StatusKeyChanged(1, {SerialBusy, inRead, AgeTextStep(SerialBusy ? heartbeatAge : rxAge), 0}))
-            SetCaption(Label2, AgeStatus(SerialBusy, heartbeatAge, inRead, rxAge).Text);
-        SetLabelColor(Label2, AgeColour(SerialBusy, inRead).value_or(-1));
-        const bool inWrite = Link.SerialInWrite;
-        const int64_t txAge = ElapsedMs(Link.LastTxTick.load());
-        if (StatusKeyChanged(2, {SerialBusy, inWrite, AgeTextStep(SerialBusy ? heartbeatAge : txAge), 0}))
-            SetCaption(Label3, AgeStatus(SerialBusy, heartbeatAge, inWrite, txAge).Text);
-        SetLabelColor(Label3, AgeColour(SerialBusy, inWrite).value_or(-1));
-    }
-    {
-        const int32_t pct = UpdateRxNearlyFull();
-        if (StatusKeyChanged(3, {pct, 0, 0, 0}) && SetCaption(Label4, RxPercentText(pct)))
-            SetLabelColor(Label4, RxPercentColour(pct));
-    }
-    if (StatusKeyChanged(6, {PasteState.Pos, PasteState.Len, 0, 0}) &&
-        SetCaption(Label7, PasteCounterText(PasteState.Pos, PasteState.Len)))
-        SetLabelColor(Label7, PasteCounterColour(ElapsedMs(Term.LastEscTick)));
-    {
-        std::optional<uint32_t> bits;
-        if (connState == kConnOpen)
-            bits = ReadModemLines(Link);
-        if (StatusKeyChanged(7, {connState, bits.has_value(), bits.value_or(0), 0}))
-            SetCaption(Label8, ModemLinesText(connState, bits));
-    }
-    // Visibility.
-    const TStatusVisibility shown =
-        StatusVisibility(connState, SerialBusy, LampTest, Term.Logging, PasteState.Running());
-    Label2->setVisible(shown.Ages);
-    Label3->setVisible(shown.Ages);
-    Label4->setVisible(shown.Lines);
-    Label5->setVisible(shown.Lines);
-    Label8->setVisible(shown.Lines);
-    Label6->setVisible(shown.Logging);
-    Label7->setVisible(shown.Paste);
+    TStatusReading r;
+    r.ConnState = Link.ConnState.load(std::memory_order_acquire);
+    r.ConnPort = Link.ConnPort;
+    r.ConnBaud = Link.ConnBaud;
+    r.LastChar = Term.Cursor.LastChar;
+    r.CurRow = Term.Cursor.CurRow;
+    r.CurCol = Term.Cursor.CurCol;
+    r.LastKey = Keys.LastKey;
+    r.SerialBusy = SerialBusy;
+    r.HeartbeatAgeMs = ElapsedMs(Link.HeartbeatTick());
+    r.SerialInRead = Link.SerialInRead;
+    r.SerialInWrite = Link.SerialInWrite;
+    r.RxAgeMs = ElapsedMs(Link.LastRxTick.load());
+    r.TxAgeMs = ElapsedMs(Link.LastTxTick.load());
+    r.RxPercent = UpdateRxNearlyFull();
+    r.PastePos = PasteState.Pos;
+    r.PasteLen = PasteState.Len;
+    r.EscAgeMs = ElapsedMs(Term.LastEscTick);
+    if (r.ConnState == kConnOpen)
+        r.ModemBits = ReadModemLines(Link);
+    r.LampTest = LampTest;
+    r.Logging = Term.Logging;
+    return r;
 }
 
 TConfig TForm1::CurrentConfig() const
@@ -877,7 +760,7 @@ bool TForm1::ScreenFontFits(const QFont& Font) const
     const int32_t cellH = cell.height();
     // The font command's own checks, for the window this font gives before
     // it has a frame.
-    const TWindowLayout layout = ComputeWindowLayout(cellW, cellH, StatusFontHeight);
+    const TWindowLayout layout = ComputeWindowLayout(cellW, cellH, StatusLine.FontHeight());
     TFontFitInput in;
     in.CellW = cellW;
     in.CellH = cellH;
@@ -940,6 +823,11 @@ void TForm1::ShowMessageBox(const std::string& Caption, const std::string& Text,
                     ShownText(Text), QMessageBox::Ok, isVisible() ? this : nullptr);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+void TForm1::ShowSimpleMessage(const std::string& Text)
+{
+    ShowMessageBox(StatusLine.AppTitle(), Text, false);
 }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* Event)
@@ -1045,7 +933,7 @@ void TForm1::SaveAndRelease(bool ShowMessages)
     {
         const std::string message = SaveConfig(CfgFileName, CurrentConfig(), KeepUnloadedConfig);
         if (!message.empty() && ShowMessages) {
-            ShowMessageBox(AppTitle, message, false);
+            ShowSimpleMessage(message);
         } else if (!message.empty()) {
             // Nobody is there to close a message box.
             std::string lines = message;

@@ -16,6 +16,7 @@
 #include "window/config_file.h"
 #include "window/cursor_block.h"
 #include "window/main_loop_schedule.h"
+#include "window/status_line_view.h"
 #include "window/terminal_link.h"
 #include "window/transfer_dialogs.h"
 
@@ -110,6 +111,8 @@ public:
 
     // Shows a message box in the program's form: Text is a CR-form message.
     void ShowMessageBox(const std::string& Caption, const std::string& Text, bool Warning);
+    // A simple message box under the application's title.
+    void ShowSimpleMessage(const std::string& Text);
 
     // --- owned program state
     TErrorMailbox Errors;
@@ -120,7 +123,6 @@ public:
     std::atomic<int32_t> BellVolume{50};
 
     // --- window state
-    std::string AppTitle;       // the application title (task-list text)
     std::string CfgFileName;
     // The file was there but did not load: the save at exit keeps it.
     bool KeepUnloadedConfig = false;
@@ -146,14 +148,6 @@ public:
     bool SerialBusy = false;
     bool ScrollUpActive = false;
     int32_t Panel2Tag = 0;      // ms the bell-volume pop-up stays up
-    int32_t ShownConnState = -1;
-    // The numbers each status text (Label1..Label8 at 0..7) was last made
-    // from: a text is formatted and compared with its label only when they
-    // changed, which at rest is seldom.
-    using TStatusKey = std::array<int64_t, 4>;
-    std::array<std::optional<TStatusKey>, 8> ShownStatusKeys;
-    // True, and Key kept as the label's numbers, when Key differs from them.
-    bool StatusKeyChanged(int32_t Index, const TStatusKey& Key);
 
     // The main loop at rest (Timer1 stopped).
     bool MainLoopStarted = false;  // from the first activation on
@@ -183,15 +177,8 @@ public:
     std::unique_ptr<TModifierKeys> ModifierKeys;
 
     // --- components
-    QWidget* Bevel1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label8 = nullptr;
+    // The status line (Bevel1, Label1..Label8) and the titles.
+    TStatusLineView StatusLine{*this};
     QLabel* Label9 = nullptr;
     QFrame* Shape1 = nullptr;
     TTerminalArea* Panel1 = nullptr;
@@ -204,7 +191,6 @@ public:
     QMenu* PopupMenu1 = nullptr;
     bool PopupMenuAttached = true; // false while the select-and-copy view is up
 
-    int32_t StatusFontHeight = 0; // S: height of "#" in the status font
     void SetShapePenColor(TColor Color);
     // Lays out the frame, the terminal area and the window for the current
     // cell size (start-up and the screen-font command).
@@ -348,10 +334,8 @@ private:
         std::optional<TColor> LampColour;
     };
     THeldForFrame Held;
-    void SetLabelColor(QLabel* Label, int32_t Color); // -1 = none (transparent)
-    // Assigns only a changed caption; true when it changed.
-    bool SetCaption(QLabel* Label, const std::string& Text);
-    void UpdateStatusLine();
+    // What the status line shows, read once per frame.
+    TStatusReading StatusReading();
     // The receive ring's fill as the status line shows it, and the engine's
     // nearly-full mark from it; the fill is returned.
     int32_t UpdateRxNearlyFull();

@@ -324,7 +324,7 @@ void TForm1::MenuItem5Click(QObject*)
     // The window grew from its top-left corner and may now reach past the
     // work area: it is moved back inside, as little as that needs.
     {
-        const TWindowLayout layout = ComputeWindowLayout(Term.CellW, Term.CellH, StatusFontHeight);
+        const TWindowLayout layout = ComputeWindowLayout(Term.CellW, Term.CellH, StatusLine.FontHeight());
         const TBox frame{oldFrame.x(), oldFrame.y(), layout.Width + oldFrame.width() - oldSize.width(),
                          layout.Height + oldFrame.height() - oldSize.height()};
         const TPoint at = KeptInsideWorkArea({work.x(), work.y(), work.width(), work.height()}, frame);

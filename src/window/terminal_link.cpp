@@ -50,5 +50,5 @@ void TTerminalLink::BellRaised()
 void TTerminalLink::ShowMessage(const std::string& Text)
 {
     if (Window)
-        Window->ShowMessageBox(Window->AppTitle, Text, false);
+        Window->ShowSimpleMessage(Text);
 }

@@ -35,7 +35,7 @@ public:
         Form.Term.ShowText(Text);
         Form.Panel1->UpdateDamage();
     }
-    void ShowMessage(const std::string& Text) override { Form.ShowMessageBox(Form.AppTitle, Text, false); }
+    void ShowMessage(const std::string& Text) override { Form.ShowSimpleMessage(Text); }
 
 private:
     TForm1& Form;

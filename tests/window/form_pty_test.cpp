@@ -53,11 +53,11 @@ TEST_F(FormWithDevice, ShowsTextColoursAndGraphicsAndAnswersEnq)
     ASSERT_TRUE(ProcessUntil([&] {
         return Rig.Row(1) == "Hello" && Rig.Row(2) == "RED plain" && F.Term.Gfx.Visible && !F.FadeInActive;
     }));
-    EXPECT_EQ(F.AppTitle, Device.SlavePath + ":115200");
+    EXPECT_EQ(F.StatusLine.AppTitle(), Device.SlavePath + ":115200");
     EXPECT_EQ(F.windowIconText().toStdString(), Device.SlavePath + ":115200");
-    EXPECT_TRUE(F.Label5->isVisible());
+    EXPECT_TRUE(F.StatusLine.Label5->isVisible());
     // A pseudo-terminal has no modem lines to read.
-    EXPECT_EQ(F.Label8->text(), "--- --- --- ---");
+    EXPECT_EQ(F.StatusLine.Label8->text(), "--- --- --- ---");
 
     const QImage shot = F.grab().toImage();
     const QPoint at = F.Panel1->pos();

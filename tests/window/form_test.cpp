@@ -99,12 +99,12 @@ TEST(FormStartUp, LaysOutAFixedCentredWindowForTheMeasuredCell)
 {
     TFormRig rig;
     TForm1& f = *rig.Form;
-    const TWindowLayout l = ComputeWindowLayout(f.Term.CellW, f.Term.CellH, f.StatusFontHeight);
+    const TWindowLayout l = ComputeWindowLayout(f.Term.CellW, f.Term.CellH, f.StatusLine.FontHeight());
 
     EXPECT_EQ(f.minimumSize(), QSize(l.Width, l.Height));
     EXPECT_EQ(f.maximumSize(), QSize(l.Width, l.Height));
-    EXPECT_EQ(f.Bevel1->geometry(), QRect(0, 0, 644, f.StatusFontHeight + 4));
-    const QLabel* labels[] = {f.Label1, f.Label2, f.Label3, f.Label4, f.Label5, f.Label6, f.Label7, f.Label8};
+    EXPECT_EQ(f.StatusLine.Bevel1->geometry(), QRect(0, 0, 644, f.StatusLine.FontHeight() + 4));
+    const QLabel* labels[] = {f.StatusLine.Label1, f.StatusLine.Label2, f.StatusLine.Label3, f.StatusLine.Label4, f.StatusLine.Label5, f.StatusLine.Label6, f.StatusLine.Label7, f.StatusLine.Label8};
     for (int i = 0; i < kStatusLabelCount; ++i) {
         const TBox& b = l.StatusLabels[i];
         EXPECT_EQ(labels[i]->geometry(), QRect(b.Left, b.Top, b.Width, b.Height)) << "Label" << i + 1;
@@ -126,7 +126,7 @@ TEST(FormStartUp, StartsTransparentAndIdleWithClearedLayers)
     TFormRig rig;
     TForm1& f = *rig.Form;
     EXPECT_EQ(f.windowTitle(), "Kolvane64");
-    EXPECT_EQ(f.AppTitle, "Kolvane64");
+    EXPECT_EQ(f.StatusLine.AppTitle(), "Kolvane64");
     EXPECT_EQ(f.CfgFileName, rig.ConfigPath);
     EXPECT_EQ(f.ExeFolder, rig.Folder);
     // A folder the user may write: the file dialogs start beside the program.
@@ -145,11 +145,11 @@ TEST(FormStartUp, StartsTransparentAndIdleWithClearedLayers)
         EXPECT_EQ(rig.Row(r), "") << "row " << r;
     EXPECT_EQ(f.Term.Image1.pixel(0, 0), ColorToRgb(DefaultPalette[0]) | 0xFF000000u);
     EXPECT_EQ(Background(f.VTcursor), QColor(255, 0, 0));
-    EXPECT_EQ(Background(f.Label5), QColor(0, 255, 0));
-    EXPECT_EQ(Background(f.Label6), QColor(255, 255, 0));
-    EXPECT_EQ(Background(f.Label7), QColor(0, 255, 255));
-    EXPECT_FALSE(f.Label1->autoFillBackground());
-    EXPECT_EQ(f.Label2->toolTip(), " time since last Rx ");
+    EXPECT_EQ(Background(f.StatusLine.Label5), QColor(0, 255, 0));
+    EXPECT_EQ(Background(f.StatusLine.Label6), QColor(255, 255, 0));
+    EXPECT_EQ(Background(f.StatusLine.Label7), QColor(0, 255, 255));
+    EXPECT_FALSE(f.StatusLine.Label1->autoFillBackground());
+    EXPECT_EQ(f.StatusLine.Label2->toolTip(), " time since last Rx ");
 }
 
 TEST(FormStartUp, StatusTextAndTheBellBarStayBlackUnderADarkTheme)
@@ -161,7 +161,7 @@ TEST(FormStartUp, StatusTextAndTheBellBarStayBlackUnderADarkTheme)
     {
         TFormRig rig;
         TForm1& f = *rig.Form;
-        for (const QLabel* label : {f.Label1, f.Label5, f.Label8, f.Label9})
+        for (const QLabel* label : {f.StatusLine.Label1, f.StatusLine.Label5, f.StatusLine.Label8, f.Label9})
             EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::black))
                 << label->objectName().toStdString();
         EXPECT_EQ(f.Label9->font().pointSize(), 16);
@@ -580,7 +580,7 @@ TEST(MainLoopTick, HoldLeavesTheRingAloneWhileTheStatusLineFollowsIt)
     rig.Receive(std::string(259523, 'x'));
     rig.Tick();
     EXPECT_EQ(f.Link.RxRing.Waiting(), 259523);
-    EXPECT_EQ(f.Label4->text(), "99%");
+    EXPECT_EQ(f.StatusLine.Label4->text(), "99%");
     EXPECT_TRUE(f.Term.RxNearlyFull);
     rig.SetHold(false);
 }
@@ -712,7 +712,7 @@ TEST(MainLoopRest, StopsTheTickAndWakesForTheNextBlinkOrAgeText)
         // delivers late (the window's activation) may keep the tick going a
         // little longer, so the test waits for the rest, not for one tick.
         const int64_t ticks = f.MainLoopTicks;
-        const QString age = f.Label2->text();
+        const QString age = f.StatusLine.Label2->text();
         const bool cursorShown = CursorShown(f);
         ASSERT_TRUE(ProcessUntil([&] { return f.MainLoopTicks > ticks && f.MainLoopResting; }, 3000));
         EXPECT_FALSE(f.Timer1->isActive());
@@ -720,7 +720,7 @@ TEST(MainLoopRest, StopsTheTickAndWakesForTheNextBlinkOrAgeText)
             EXPECT_NE(CursorShown(f), cursorShown) << "woken where the cursor blinks";
         }
         if (c.LampTest) {
-            EXPECT_NE(f.Label2->text(), age) << "woken where the age text changes";
+            EXPECT_NE(f.StatusLine.Label2->text(), age) << "woken where the age text changes";
         }
     }
 }
@@ -849,7 +849,7 @@ TEST(MainLoopTick, ATickWithinAFrameHoldsWhatItWouldShowUntilTheFrameIsDue)
     TFormRig rig;
     TForm1& f = *rig.Form;
     rig.Tick();
-    const QString before = f.Label1->text();
+    const QString before = f.StatusLine.Label1->text();
     const QPoint place = f.VTcursor->pos();
     const QColor colour = Background(f.VTcursor);
     rig.Keys->Caps = true;
@@ -860,7 +860,7 @@ TEST(MainLoopTick, ATickWithinAFrameHoldsWhatItWouldShowUntilTheFrameIsDue)
     const int64_t ticks = f.MainLoopTicks + 1;
     f.Timer1Timer();
     EXPECT_EQ(rig.Row(1), "abc") << "the pump runs";
-    EXPECT_EQ(f.Label1->text(), before);
+    EXPECT_EQ(f.StatusLine.Label1->text(), before);
     EXPECT_EQ(f.VTcursor->pos(), place);
     EXPECT_EQ(Background(f.VTcursor), colour);
     EXPECT_TRUE(f.PaintDeferred);
@@ -871,7 +871,7 @@ TEST(MainLoopTick, ATickWithinAFrameHoldsWhatItWouldShowUntilTheFrameIsDue)
     ASSERT_TRUE(ProcessUntil([&] { return !f.PaintDeferred; })) << "the held repaint comes by itself";
     EXPECT_EQ(f.MainLoopTicks, ticks);
     EXPECT_EQ(rig.Row(1), "abcde");
-    EXPECT_EQ(f.Label1->text(), "65 row=01 col=06 key=00");
+    EXPECT_EQ(f.StatusLine.Label1->text(), "65 row=01 col=06 key=00");
     EXPECT_EQ(f.VTcursor->pos(), QPoint(5 * f.Term.CellW, 0));
     EXPECT_NE(Background(f.VTcursor), colour) << "Caps Lock shows in the cursor's colour";
     EXPECT_FALSE(f.Panel1->DamagePending());
@@ -928,10 +928,10 @@ TEST(MainLoopTick, StatusLineTitlesLogoAndBellPopUp)
     rig.Heartbeat(); // the worker is not stuck
     rig.Tick();
     EXPECT_EQ(f.windowTitle(), "Kolvane (LINUX)   (build: 8-october-2021)  test");
-    EXPECT_EQ(f.AppTitle, "offline");
+    EXPECT_EQ(f.StatusLine.AppTitle(), "offline");
     EXPECT_EQ(f.windowIconText(), "offline");
-    EXPECT_TRUE(f.Label1->isVisibleTo(&f));
-    for (const QLabel* l : {f.Label2, f.Label3, f.Label4, f.Label5, f.Label6, f.Label7, f.Label8})
+    EXPECT_TRUE(f.StatusLine.Label1->isVisibleTo(&f));
+    for (const QLabel* l : {f.StatusLine.Label2, f.StatusLine.Label3, f.StatusLine.Label4, f.StatusLine.Label5, f.StatusLine.Label6, f.StatusLine.Label7, f.StatusLine.Label8})
         EXPECT_FALSE(l->isVisibleTo(&f)) << l->objectName().toStdString();
     // Inactive: the logo stands right-aligned over the text layer.
     EXPECT_TRUE(f.Panel1->Image3Visible);
@@ -948,9 +948,9 @@ TEST(MainLoopTick, StatusLineTitlesLogoAndBellPopUp)
     EXPECT_EQ(f.Panel2Tag, 0);
     EXPECT_FALSE(f.Panel2->isVisibleTo(&f));
     EXPECT_EQ(f.Panel2->pos(), QPoint(0, 0));
-    for (const QLabel* l : {f.Label2, f.Label3, f.Label4, f.Label5, f.Label6, f.Label7, f.Label8})
+    for (const QLabel* l : {f.StatusLine.Label2, f.StatusLine.Label3, f.StatusLine.Label4, f.StatusLine.Label5, f.StatusLine.Label6, f.StatusLine.Label7, f.StatusLine.Label8})
         EXPECT_TRUE(l->isVisibleTo(&f)) << l->objectName().toStdString();
-    EXPECT_EQ(f.Label8->text(), "## lamp test ##");
+    EXPECT_EQ(f.StatusLine.Label8->text(), "## lamp test ##");
 
     f.DialogOpen = true;
     rig.Tick();
@@ -1023,69 +1023,69 @@ TEST(MainLoopTick, StatusTextsAndColoursFollowWhatTheyShowFromTickToTick)
     rig.Heartbeat();
     rig.LastTraffic(7300, 61500);
     tick(before, after);
-    EXPECT_EQ(text(f.Label1), CursorStatusText(f.Term.Cursor.LastChar, f.Term.Cursor.CurRow, f.Term.Cursor.CurCol, 0));
-    expectAge(f.Label2, f.Link.LastRxTick, before, after);
-    expectAge(f.Label3, f.Link.LastTxTick, before, after);
-    EXPECT_EQ(text(f.Label4), "00%");
-    EXPECT_EQ(text(f.Label7), "000000");
+    EXPECT_EQ(text(f.StatusLine.Label1), CursorStatusText(f.Term.Cursor.LastChar, f.Term.Cursor.CurRow, f.Term.Cursor.CurCol, 0));
+    expectAge(f.StatusLine.Label2, f.Link.LastRxTick, before, after);
+    expectAge(f.StatusLine.Label3, f.Link.LastTxTick, before, after);
+    EXPECT_EQ(text(f.StatusLine.Label4), "00%");
+    EXPECT_EQ(text(f.StatusLine.Label7), "000000");
 
     // Each number moves on its own; its label follows on the next tick.
     rig.Receive("A\x1b[5;7H");
     f.Keys.LastKey = 0x61;
     rig.Tick(); // the pump runs after the status line
     rig.Tick();
-    EXPECT_EQ(text(f.Label1), "41 row=05 col=07 key=61");
+    EXPECT_EQ(text(f.StatusLine.Label1), "41 row=05 col=07 key=61");
     f.Keys.LastKey = 255;
     rig.Tick();
-    EXPECT_EQ(text(f.Label1), "41 row=05 col=07 key=\\n");
+    EXPECT_EQ(text(f.StatusLine.Label1), "41 row=05 col=07 key=\\n");
     rig.LastTraffic(12000, 200);
     tick(before, after);
-    expectAge(f.Label2, f.Link.LastRxTick, before, after);
-    expectAge(f.Label3, f.Link.LastTxTick, before, after);
-    EXPECT_EQ(colour(f.Label2), -1);
+    expectAge(f.StatusLine.Label2, f.Link.LastRxTick, before, after);
+    expectAge(f.StatusLine.Label3, f.Link.LastTxTick, before, after);
+    EXPECT_EQ(colour(f.StatusLine.Label2), -1);
 
     // A worker that looks stuck: both ages show the heartbeat's, coloured.
     rig.Heartbeat(2000, true);
     tick(before, after);
-    expectAge(f.Label2, f.Link.SerialHeartbeat, before, after);
-    expectAge(f.Label3, f.Link.SerialHeartbeat, before, after);
-    EXPECT_EQ(colour(f.Label2), rgb(kStatusYellow));
-    EXPECT_EQ(colour(f.Label3), rgb(kStatusLime));
+    expectAge(f.StatusLine.Label2, f.Link.SerialHeartbeat, before, after);
+    expectAge(f.StatusLine.Label3, f.Link.SerialHeartbeat, before, after);
+    EXPECT_EQ(colour(f.StatusLine.Label2), rgb(kStatusYellow));
+    EXPECT_EQ(colour(f.StatusLine.Label3), rgb(kStatusLime));
     rig.Heartbeat(2000, false);
     rig.Tick();
-    EXPECT_EQ(colour(f.Label2), rgb(kStatusLime));
+    EXPECT_EQ(colour(f.StatusLine.Label2), rgb(kStatusLime));
     rig.Heartbeat();
     f.Link.LastRxTick = NowTick() - 3000;
     tick(before, after);
-    expectAge(f.Label2, f.Link.LastRxTick, before, after);
-    EXPECT_EQ(colour(f.Label2), -1);
+    expectAge(f.StatusLine.Label2, f.Link.LastRxTick, before, after);
+    EXPECT_EQ(colour(f.StatusLine.Label2), -1);
 
     // The ring's use, held so the pump leaves it.
     rig.SetHold(true);
     rig.Receive(std::string(kRxRingSize / 2, 'x'));
     rig.Tick();
-    EXPECT_EQ(text(f.Label4), "50%");
-    EXPECT_EQ(colour(f.Label4), rgb(kStatusYellow));
+    EXPECT_EQ(text(f.StatusLine.Label4), "50%");
+    EXPECT_EQ(colour(f.StatusLine.Label4), rgb(kStatusYellow));
     f.Link.RxRing.Tail.store(f.Link.RxRing.Head.load());
     rig.Tick();
-    EXPECT_EQ(text(f.Label4), "00%");
-    EXPECT_EQ(colour(f.Label4), rgb(kStatusGray));
+    EXPECT_EQ(text(f.StatusLine.Label4), "00%");
+    EXPECT_EQ(colour(f.StatusLine.Label4), rgb(kStatusGray));
     rig.SetHold(false);
 
     // The paste counter, coloured when its text changes.
     rig.StartPaste(std::string(12, 'p'), 2);
     f.Term.LastEscTick = NowTick();
     rig.Tick();
-    EXPECT_EQ(text(f.Label7), "[000010]");
-    EXPECT_EQ(colour(f.Label7), rgb(kStatusAqua));
+    EXPECT_EQ(text(f.StatusLine.Label7), "[000010]");
+    EXPECT_EQ(colour(f.StatusLine.Label7), rgb(kStatusAqua));
     f.PasteState.Pos = 4;
     f.Term.LastEscTick = NowTick() - 1000;
     rig.Tick();
-    EXPECT_EQ(text(f.Label7), "[000009]");
-    EXPECT_EQ(colour(f.Label7), rgb(kStatusLime));
+    EXPECT_EQ(text(f.StatusLine.Label7), "[000009]");
+    EXPECT_EQ(colour(f.StatusLine.Label7), rgb(kStatusLime));
     rig.EndPaste();
     rig.Tick();
-    EXPECT_EQ(text(f.Label7), "000000");
+    EXPECT_EQ(text(f.StatusLine.Label7), "000000");
 }
 
 // The engine's own messages come through its host, in a plain box under the
@@ -1252,7 +1252,7 @@ TEST(Shutdown, AConfigurationThatCannotBeWrittenIsReportedAndShutDownGoesOn)
     TMessageCatcher catcher;
     f.FormDestroy();
     ASSERT_EQ(catcher.Messages.size(), 1u);
-    EXPECT_EQ(catcher.Messages[0].Caption, f.AppTitle);
+    EXPECT_EQ(catcher.Messages[0].Caption, f.StatusLine.AppTitle());
     EXPECT_NE(catcher.Messages[0].Text.find("Failed to create config directory:"), std::string::npos);
     EXPECT_EQ(f.AlphaBlendValue, 0);
 }

@@ -199,7 +199,7 @@ TEST_F(WindowInput, KeysReachTheDevice)
 TEST_F(WindowInput, KeysSentToAChildActOnce)
 {
     Open();
-    QTest::keyClick(Form->Label1, Qt::Key_F6);
+    QTest::keyClick(Form->StatusLine.Label1, Qt::Key_F6);
     QTest::keyClick(Form->Panel1, Qt::Key_A);
     QTest::keyClick(Form->VTcursor, Qt::Key_Tab);
     ExpectSent("\x1b[17~a\t");
@@ -315,7 +315,7 @@ TEST_F(WindowInput, WheelSendsCursorKeysPerNotch)
     // A high-resolution wheel: three fortieths make one notch.
     for (int i = 0; i < 3; ++i)
         Wheel(Form->Panel1, QPoint(0, 40));
-    Wheel(Form->Label2, QPoint(0, 40)); // over the status line: the window's wheel too
+    Wheel(Form->StatusLine.Label2, QPoint(0, 40)); // over the status line: the window's wheel too
     ExpectSent("\x1b[A");
 }
 

@@ -83,7 +83,7 @@ TEST(StatusLabel, EachLabelOfTheWindowPaintsAsAPlainLabelInEveryState)
              rig.SetOnline(false);
          }},
     };
-    QLabel* const labels[] = {f.Label1, f.Label2, f.Label3, f.Label4, f.Label5, f.Label6, f.Label7, f.Label8};
+    QLabel* const labels[] = {f.StatusLine.Label1, f.StatusLine.Label2, f.StatusLine.Label3, f.StatusLine.Label4, f.StatusLine.Label5, f.StatusLine.Label6, f.StatusLine.Label7, f.StatusLine.Label8};
     int compared = 0;
     for (const auto& [name, enter] : states) {
         SCOPED_TRACE(name);
