@@ -9,7 +9,6 @@
 #include "window/error_messages.h"
 #include "window/layout.h"
 #include "window/main_loop_schedule.h"
-#include "window/menu_logic.h"
 #include "window/palette_file.h"
 #include "window/receive_pump.h"
 #include "window/shown_text.h"
@@ -39,7 +38,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <thread>
 
 namespace {
@@ -293,28 +291,15 @@ void TForm1::FormCreate(const TForm1Options& Options)
     screenFont.setStyleHint(QFont::TypeWriter);
     VTcursor->setFont(screenFont);
 
-    CfgFileName = Options.ConfigPath.empty() ? ConfigFilePathFromEnvironment(kProgramTitle)
-                                             : Options.ConfigPath;
-    {
-        TConfig config = CurrentConfig();
-        config.FontSize = 0; // none unless the file gives one: the built-in font stays in pixels
-        const bool loaded = LoadConfig(CfgFileName, config);
-        ApplyConfig(config);
-        if (!loaded) {
-            Term.Palette = DefaultPalette;
-            // A missing file is a first start; one that is there but did
-            // not load still holds the user's settings.
-            std::error_code ec;
-            KeepUnloadedConfig = std::filesystem::exists(CfgFileName, ec);
-        }
-    }
-    if (KeepUnloadedConfig)
-        ShowMessageBox(std::string(kErrorCaption), ConfigNotLoadedText(CfgFileName), true);
+    Settings = std::make_unique<TSettingsBinding>(Link, Term, BellVolume, *VTcursor, *this, StatusLine.FontHeight());
+    Settings->Load(Options.ConfigPath.empty() ? ConfigFilePathFromEnvironment(kProgramTitle) : Options.ConfigPath);
+    if (Settings->KeepUnloadedConfig)
+        ShowMessageBox(std::string(kErrorCaption), ConfigNotLoadedText(Settings->CfgFileName), true);
 
     Term.SetScreenFont(VTcursor->font());
     {
         const std::string palettePath = PaletteFilePath(exePath);
-        if (LoadPaletteFile(palettePath, SwapBlackWhite, Term.Palette))
+        if (LoadPaletteFile(palettePath, Settings->SwapBlackWhite, Term.Palette))
             ShowSimpleMessage(PaletteFileMessage(palettePath));
     }
     LayoutForCell();
@@ -722,80 +707,6 @@ TStatusReading TForm1::StatusReading()
     return r;
 }
 
-TConfig TForm1::CurrentConfig() const
-{
-    TConfig c;
-    c.LastPort = Link.LastPort;
-    c.LastBaud = Link.LastBaud;
-    c.LastFormat = Link.LastFormat;
-    const QFont font = VTcursor->font();
-    c.FontName = font.family().toStdString();
-    // The file holds points; a font given in pixels is stored as the points
-    // that give those pixels at this desktop's font resolution.
-    c.FontSize = font.pointSize() > 0 ? font.pointSize()
-                                      : qRound(font.pixelSize() * 72.0 / QFontMetricsF(font).fontDpi());
-    c.SwapBlackWhite = SwapBlackWhite;
-    c.DefaultFg = Term.DefaultFg;
-    c.DimMode = Term.DimMode;
-    c.BellVolume = BellVolume.load();
-    c.Palette = Term.Palette;
-    return c;
-}
-
-bool TForm1::ScreenFontFits(const QFont& Font) const
-{
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return true;
-    const QRect work = screen->availableGeometry();
-    // A font whose em alone is taller than the work area cannot give 24
-    // rows that fit; it is refused before it is measured, since the metrics
-    // of a font millions of points high overflow.
-    const double em =
-        Font.pixelSize() > 0 ? Font.pixelSize() : Font.pointSizeF() * QFontMetricsF(Font).fontDpi() / 72.0;
-    if (!(em > 0 && em <= work.height()))
-        return false;
-    const QSize cell = CellSizeOf(Font);
-    const int32_t cellW = cell.width();
-    const int32_t cellH = cell.height();
-    // The font command's own checks, for the window this font gives before
-    // it has a frame.
-    const TWindowLayout layout = ComputeWindowLayout(cellW, cellH, StatusLine.FontHeight());
-    TFontFitInput in;
-    in.CellW = cellW;
-    in.CellH = cellH;
-    in.WindowWidth = layout.Width;
-    in.WindowHeight = layout.Height;
-    in.LayerWidth = layout.LayerWidth;
-    in.LayerHeight = layout.LayerHeight;
-    in.WorkWidth = work.width();
-    in.WorkHeight = work.height();
-    return cellH > 0 && CheckFontFit(in).ErrCode == 0;
-}
-
-void TForm1::ApplyConfig(const TConfig& Config)
-{
-    Link.LastPort = Config.LastPort;
-    Link.LastBaud = Config.LastBaud;
-    Link.LastFormat = Config.LastFormat;
-    QFont font = VTcursor->font();
-    font.setFamily(QString::fromStdString(Config.FontName));
-    if (Config.FontSize > 0)
-        font.setPointSize(Config.FontSize);
-    // A font the screen cannot hold keeps the built-in one, and with it the
-    // size the file gets back at exit.
-    if (ScreenFontFits(font))
-        VTcursor->setFont(font);
-    SwapBlackWhite = Config.SwapBlackWhite;
-    Term.DefaultFg = Config.DefaultFg;
-    Term.Attr.FgIndex = Config.DefaultFg;
-    Term.DimMode = Config.DimMode;
-    BellVolume = Config.BellVolume;
-    Term.Palette = Config.Palette;
-    InitialFontColourMark = Config.FontColourMark;
-    InitialDimMark = Config.DimMark;
-}
-
 void TForm1::Timer4Timer()
 {
     // One report at a time: what is posted while a box is up waits until
@@ -931,7 +842,7 @@ void TForm1::SaveAndRelease(bool ShowMessages)
     Link.ConnState.store(kConnClosed, std::memory_order_release);
     Link.DiagMode = 0;
     {
-        const std::string message = SaveConfig(CfgFileName, CurrentConfig(), KeepUnloadedConfig);
+        const std::string message = Settings->Save();
         if (!message.empty() && ShowMessages) {
             ShowSimpleMessage(message);
         } else if (!message.empty()) {

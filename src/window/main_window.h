@@ -13,9 +13,9 @@
 #include "terminal/terminal.h"
 #include "transfer/paste_feeder.h"
 #include "transfer/xmodem_announcement.h"
-#include "window/config_file.h"
 #include "window/cursor_block.h"
 #include "window/main_loop_schedule.h"
+#include "window/settings_binding.h"
 #include "window/status_line_view.h"
 #include "window/terminal_link.h"
 #include "window/transfer_dialogs.h"
@@ -123,19 +123,12 @@ public:
     std::atomic<int32_t> BellVolume{50};
 
     // --- window state
-    std::string CfgFileName;
-    // The file was there but did not load: the save at exit keeps it.
-    bool KeepUnloadedConfig = false;
     std::string ExeFolder;      // the executable's folder, with its final "/"
     std::string DialogFolder;   // where the file dialogs start
     std::string LogFileName;    // the file last chosen for the log, "" = none
-    // The radio marks the configuration file asks for (applied to the menu).
-    std::optional<int32_t> InitialFontColourMark;
-    std::optional<int32_t> InitialDimMark;
     bool FirstActivation = true;
     bool AppActive = false;
     bool DialogOpen = false;
-    bool SwapBlackWhite = false;
     bool LampTest = false;
     TTick LastIdleTick = 0;
 
@@ -179,6 +172,9 @@ public:
     // --- components
     // The status line (Bevel1, Label1..Label8) and the titles.
     TStatusLineView StatusLine{*this};
+    // The configuration file's settings, made once the cursor block that
+    // carries the screen font is there.
+    std::unique_ptr<TSettingsBinding> Settings;
     QLabel* Label9 = nullptr;
     QFrame* Shape1 = nullptr;
     TTerminalArea* Panel1 = nullptr;
@@ -339,11 +335,6 @@ private:
     // The receive ring's fill as the status line shows it, and the engine's
     // nearly-full mark from it; the fill is returned.
     int32_t UpdateRxNearlyFull();
-    TConfig CurrentConfig() const;
-    void ApplyConfig(const TConfig& Config);
-    // Whether the configured screen font passes the font command's checks
-    // on the work area of the window's monitor.
-    bool ScreenFontFits(const QFont& Font) const;
 
     // Logging, port state and diagnostics off, configuration written, log
     // flushed and closed, port closed; a save failure is shown in a box or,

@@ -153,8 +153,8 @@ void TForm1::CreatePopupMenu()
     QAction* const colours[] = {MenuItem6A, MenuItem6B, MenuItem6C, MenuItem6D,
                                 MenuItem6E, MenuItem6F, MenuItem6G, MenuItem6H};
     QAction* const dims[] = {MenuItem7A, MenuItem7B, MenuItem7C};
-    const int32_t colourMark = InitialFontColourMark.value_or(7);
-    const int32_t dimMark = InitialDimMark.value_or(0);
+    const int32_t colourMark = Settings->InitialFontColourMark.value_or(7);
+    const int32_t dimMark = Settings->InitialDimMark.value_or(0);
     colours[colourMark >= 1 && colourMark <= 8 ? colourMark - 1 : 6]->setChecked(true);
     dims[dimMark >= 0 && dimMark <= 2 ? dimMark : 0]->setChecked(true);
     MenuItem10A->setChecked(true);
@@ -344,7 +344,7 @@ void TForm1::MenuItem6MultiClick(QObject* Sender)
         if (Sender != items[i])
             continue;
         items[i]->setChecked(true);
-        ApplyFontColour(i + 1, {Term.Palette, SwapBlackWhite, Term.DefaultFg, Term.Attr.FgIndex});
+        ApplyFontColour(i + 1, {Term.Palette, Settings->SwapBlackWhite, Term.DefaultFg, Term.Attr.FgIndex});
         SetShapePenColor(Term.Palette[0]);
     }
 }
@@ -365,13 +365,13 @@ void TForm1::MenuItem8Click(QObject*)
     const TPalette16 swatchDefaults = DefaultPalette;
     // The editor works on the palette as configured, without the swap.
     TPalette16 editorPalette = Term.Palette;
-    if (SwapBlackWhite)
+    if (Settings->SwapBlackWhite)
         SwapBlackAndWhite(editorPalette);
     TForm2 dialog(editorPalette, swatchDefaults);
     TDialogOpenGuard open(DialogOpen);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (SwapBlackWhite)
+    if (Settings->SwapBlackWhite)
         SwapBlackAndWhite(editorPalette);
     // Cells already drawn keep their colours; what is drawn next uses these.
     Term.Palette = editorPalette;

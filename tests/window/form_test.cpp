@@ -127,7 +127,7 @@ TEST(FormStartUp, StartsTransparentAndIdleWithClearedLayers)
     TForm1& f = *rig.Form;
     EXPECT_EQ(f.windowTitle(), "Kolvane64");
     EXPECT_EQ(f.StatusLine.AppTitle(), "Kolvane64");
-    EXPECT_EQ(f.CfgFileName, rig.ConfigPath);
+    EXPECT_EQ(f.Settings->CfgFileName, rig.ConfigPath);
     EXPECT_EQ(f.ExeFolder, rig.Folder);
     // A folder the user may write: the file dialogs start beside the program.
     EXPECT_EQ(f.DialogFolder, rig.Folder);
@@ -195,9 +195,9 @@ TEST(FormStartUp, AppliesTheConfigurationFile)
     EXPECT_EQ(f.Term.ScreenFont.pointSize(), 10);
     EXPECT_EQ(f.Term.DefaultFg, 3);
     EXPECT_EQ(f.Term.Attr.FgIndex, 3);
-    EXPECT_EQ(f.InitialFontColourMark, 3);
+    EXPECT_EQ(f.Settings->InitialFontColourMark, 3);
     EXPECT_EQ(f.Term.DimMode, 2);
-    EXPECT_EQ(f.InitialDimMark, 2);
+    EXPECT_EQ(f.Settings->InitialDimMark, 2);
     EXPECT_EQ(f.BellVolume.load(), 30);
     EXPECT_EQ(f.Term.Palette[1], 0x123456);
 }

@@ -741,18 +741,18 @@ QColor FramePen(TForm1& F)
 TEST_F(MenuCommands, FontColourAndSwap)
 {
     F.MenuItem6H->trigger();
-    EXPECT_TRUE(F.SwapBlackWhite);
+    EXPECT_TRUE(F.Settings->SwapBlackWhite);
     EXPECT_TRUE(F.MenuItem6H->isChecked());
     EXPECT_EQ(F.Term.Palette[0], 0xFFFFFF);
     EXPECT_EQ(F.Term.Palette[15], 0x000000);
     EXPECT_EQ(FramePen(F), QColor(Qt::white));
     F.MenuItem6H->trigger();
-    EXPECT_TRUE(F.SwapBlackWhite);
+    EXPECT_TRUE(F.Settings->SwapBlackWhite);
     EXPECT_EQ(F.Term.Palette[0], 0xFFFFFF);
     EXPECT_EQ(F.Term.DefaultFg, 7);
 
     F.MenuItem6A->trigger();
-    EXPECT_FALSE(F.SwapBlackWhite);
+    EXPECT_FALSE(F.Settings->SwapBlackWhite);
     EXPECT_TRUE(F.MenuItem6A->isChecked());
     EXPECT_FALSE(F.MenuItem6H->isChecked());
     EXPECT_EQ(F.Term.Palette, DefaultPalette);
