@@ -9,9 +9,9 @@
 #include "window/error_messages.h"
 #include "window/layout.h"
 #include "window/main_loop_schedule.h"
+#include "window/message_box.h"
 #include "window/palette_file.h"
 #include "window/receive_pump.h"
-#include "window/shown_text.h"
 #include "window/status_line.h"
 #include "window/terminal_area.h"
 
@@ -27,18 +27,14 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTextDocument>
 #include <QTimer>
-#include <QWindow>
 
 #include <algorithm>
-#include <cstdio>
-#include <thread>
 
 namespace {
 
@@ -123,7 +119,7 @@ public:
         TForm1* form = &Form;
         QMetaObject::invokeMethod(
             form, [form] {
-                if (form->MainLoopStarted && !form->Destroyed)
+                if (form->MainLoopStarted && !form->Lifecycle->Destroyed)
                     form->Timer4->start();
             },
             Qt::QueuedConnection);
@@ -292,6 +288,7 @@ void TForm1::FormCreate(const TForm1Options& Options)
     VTcursor->setFont(screenFont);
 
     Settings = std::make_unique<TSettingsBinding>(Link, Term, BellVolume, *VTcursor, *this, StatusLine.FontHeight());
+    Lifecycle = std::make_unique<TWindowLifecycle>(*this, Term, Link, *Settings, StatusLine);
     Settings->Load(Options.ConfigPath.empty() ? ConfigFilePathFromEnvironment(kProgramTitle) : Options.ConfigPath);
     if (Settings->KeepUnloadedConfig)
         ShowMessageBox(std::string(kErrorCaption), ConfigNotLoadedText(Settings->CfgFileName), true);
@@ -321,9 +318,7 @@ void TForm1::FormCreate(const TForm1Options& Options)
     TermLink.SetWindow(this);
 
     // The window is first shown fully transparent; the main loop fades it in.
-    AlphaBlendValue = 0;
-    AlphaBlend = true;
-    ApplyOpacity();
+    Lifecycle->PrepareFadeIn();
 
     if (Options.StartWorkers) {
         BellThread = std::make_unique<TCheckThread>(Term.BellCount, BellVolume);
@@ -353,19 +348,9 @@ void TForm1::SetShapePenColor(TColor Color)
     Shape1->update();
 }
 
-void TForm1::ApplyOpacity()
-{
-    // Of the platforms a Linux desktop runs, only X11 can fade a window;
-    // the others (offscreen, Wayland) say so on every call. There the value
-    // is only kept as state.
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        setWindowOpacity(AlphaBlend ? AlphaBlendValue / 255.0 : 1.0);
-}
-
 void TForm1::ApplicationPropertiesActivate()
 {
-    if (FirstActivation) {
-        FirstActivation = false;
+    if (Lifecycle->Activate()) {
         Panel2->hide();
         Memo1->lower();
         const TTick t = NowTick();
@@ -384,13 +369,12 @@ void TForm1::ApplicationPropertiesActivate()
         // What was posted before the window was up is reported now.
         Timer4->start();
     }
-    AppActive = true;
     KickMainLoop();
 }
 
 void TForm1::ApplicationPropertiesDeactivate()
 {
-    AppActive = false;
+    Lifecycle->Deactivate();
     KickMainLoop();
 }
 
@@ -417,7 +401,7 @@ TLoopSnapshot TForm1::LoopSnapshot() const
     s.TransferPending = XModem.XModemPending;
     s.TransferAnnounced = XModem.Announced();
     s.TransferRunning = XModem.XModemRunning;
-    s.FadeInActive = FadeInActive;
+    s.FadeInActive = Lifecycle->FadeInActive;
     s.BellPopUpShown = Panel2Tag != 0;
     s.Hold = Link.Hold;
     s.WatchOpen = XModem.WatchOpen();
@@ -427,7 +411,7 @@ TLoopSnapshot TForm1::LoopSnapshot() const
     s.SerialBusy = SerialBusy;
     s.CursorMoved = Term.Cursor.CursorMoved;
     s.PaintDeferred = PaintDeferred;
-    s.AppActive = AppActive;
+    s.AppActive = Lifecycle->AppActive;
     s.DialogOpen = DialogOpen;
     s.LogoShown = Panel1->Image3Visible;
     s.ConnState = Link.ConnState.load(std::memory_order_acquire);
@@ -442,7 +426,7 @@ TLoopSnapshot TForm1::LoopSnapshot() const
 
 void TForm1::ScheduleMainLoop()
 {
-    if (!MainLoopStarted || Destroyed)
+    if (!MainLoopStarted || Lifecycle->Destroyed)
         return;
     const TLoopDecision next = DecideMainLoop(LoopSnapshot());
     if (next.Tick) {
@@ -518,18 +502,7 @@ void TForm1::MainLoopTick()
         return;
     // The pump's budget counts from here.
     const TTick tickStart = NowTick();
-    // Fade-in.
-    if (FadeInActive) {
-        if (FadeInDelay < 0)
-            FadeInDelay += Timer1->interval();
-        else
-            AlphaBlendValue = std::min(AlphaBlendValue + 17, 255);
-        if (AlphaBlendValue == 255) {
-            AlphaBlend = false;
-            FadeInActive = false;
-        }
-        ApplyOpacity();
-    }
+    Lifecycle->FadeInStep(Timer1->interval());
     SerialBusy = IsSerialBusy(ElapsedMs(Link.HeartbeatTick()));
     // Cursor colour: red means lower case, lime upper case. Like the blink
     // below, it is shown with the frame.
@@ -560,7 +533,7 @@ void TForm1::MainLoopTick()
         }
     }
     // Logo.
-    if (AppActive && !DialogOpen) {
+    if (Lifecycle->AppActive && !DialogOpen) {
         if (Panel1->Image3Visible)
             Panel1->HideLogo();
     } else if (!Panel1->Image3Visible) {
@@ -724,16 +697,13 @@ void TForm1::Timer4Timer()
     if (report.ErrCode != 0)
         ShowMessageBox(std::string(kErrorCaption), ErrorMessageText(report, LogFileName), true);
     ReportingError = false;
-    if (Errors.PendingCode() != 0 && !Destroyed)
+    if (Errors.PendingCode() != 0 && !Lifecycle->Destroyed)
         Timer4->start();
 }
 
 void TForm1::ShowMessageBox(const std::string& Caption, const std::string& Text, bool Warning)
 {
-    QMessageBox box(Warning ? QMessageBox::Warning : QMessageBox::NoIcon, QString::fromStdString(Caption),
-                    ShownText(Text), QMessageBox::Ok, isVisible() ? this : nullptr);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    ::ShowMessageBox(*this, Caption, Text, Warning);
 }
 
 void TForm1::ShowSimpleMessage(const std::string& Text)
@@ -762,46 +732,23 @@ void TForm1::showEvent(QShowEvent* Event)
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TForm1::ApplicationPropertiesIdle);
     qApp->installEventFilter(this);
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && windowHandle())
-        connect(windowHandle(), &QWindow::windowStateChanged, this, &TForm1::SurviveMaximize);
+    Lifecycle->WatchMaximize();
     if (QGuiApplication::applicationState() == Qt::ApplicationActive)
         ApplicationPropertiesActivate();
     // Without a window manager, or with focus-stealing prevention, no
     // activation may ever come; the window would stay transparent with its
     // timers off, so the first activation step runs anyway after a second.
     QTimer::singleShot(1000, this, [this] {
-        if (FirstActivation)
+        if (Lifecycle->FirstActivation)
             ApplicationPropertiesActivate();
     });
-}
-
-void TForm1::SurviveMaximize(Qt::WindowState State)
-{
-    // The title bar Qt draws on Wayland has a maximize button whatever the
-    // window's hints, and its request reaches the compositor before the
-    // window hears of it. A compositor that maximizes a window expects it to
-    // take the whole size it gives (and ends a client that does not), so the
-    // fixed size is let go until the window has grown; then it asks to be
-    // restored, and takes its fixed size again once it is back at it.
-    if (State == Qt::WindowMaximized && Maximize == TMaximizePhase::None) {
-        Maximize = TMaximizePhase::Growing;
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    }
 }
 
 void TForm1::resizeEvent(QResizeEvent* Event)
 {
     QWidget::resizeEvent(Event);
-    if (Maximize == TMaximizePhase::Growing && size() != minimumSize()) {
-        Maximize = TMaximizePhase::Shrinking;
-        // Asked once the grown size is fully taken: a request made while
-        // the platform is still taking it would be lost.
-        QMetaObject::invokeMethod(
-            this, [this] { windowHandle()->setWindowStates(Qt::WindowNoState); }, Qt::QueuedConnection);
-    } else if (Maximize == TMaximizePhase::Shrinking && size() == minimumSize()) {
-        Maximize = TMaximizePhase::None;
-        setMaximumSize(minimumSize());
-    }
+    if (Lifecycle)
+        Lifecycle->Resized();
 }
 
 void TForm1::closeEvent(QCloseEvent* Event)
@@ -815,64 +762,21 @@ void TForm1::closeEvent(QCloseEvent* Event)
     // Dialogs made without a parent keep their own event loops, and with
     // them the program, running after this window has gone: on a quit
     // signal every loop is told to end once the window has saved.
-    if (EndingOnSignal)
+    if (Lifecycle->EndsEveryLoop())
         QCoreApplication::quit();
 }
 
 void TForm1::EndOnSignal()
 {
-    EndingOnSignal = true;
-    if (Destroyed)
-        QCoreApplication::quit(); // already shutting down: only the loops are left to end
-    else
-        close();
+    Lifecycle->EndOnSignal();
 }
 
 void TForm1::EndWithoutDisplay()
 {
-    if (Destroyed)
-        return;
-    Destroyed = true;
-    SaveAndRelease(false);
-}
-
-void TForm1::SaveAndRelease(bool ShowMessages)
-{
-    Term.Logging = false;
-    Link.ConnState.store(kConnClosed, std::memory_order_release);
-    Link.DiagMode = 0;
-    {
-        const std::string message = Settings->Save();
-        if (!message.empty() && ShowMessages) {
-            ShowSimpleMessage(message);
-        } else if (!message.empty()) {
-            // Nobody is there to close a message box.
-            std::string lines = message;
-            std::replace(lines.begin(), lines.end(), '\r', '\n');
-            std::fputs(lines.c_str(), stderr);
-        }
-    }
-    Term.StopLogging();
-    Link.ClosePort();
+    Lifecycle->EndWithoutDisplay();
 }
 
 void TForm1::FormDestroy()
 {
-    if (Destroyed)
-        return;
-    Destroyed = true;
-    // The timers go on during the fade-out; a fade-in still under way would
-    // work against it.
-    FadeInActive = false;
-    SaveAndRelease(!EndingOnSignal);
-    AlphaBlend = true;
-    do {
-        AlphaBlendValue = std::max(AlphaBlendValue - 12, 0);
-        ApplyOpacity();
-        // Each step keeps handling events for its whole 16 ms.
-        QEventLoop step;
-        QTimer::singleShot(16, &step, &QEventLoop::quit);
-        step.exec();
-    } while (AlphaBlendValue != 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Lifecycle->FormDestroy();
 }

@@ -17,6 +17,7 @@
 #include "window/main_loop_schedule.h"
 #include "window/settings_binding.h"
 #include "window/status_line_view.h"
+#include "window/window_lifecycle.h"
 #include "window/terminal_link.h"
 #include "window/transfer_dialogs.h"
 
@@ -98,15 +99,10 @@ public:
     void WakeTransferTimer();
     void Timer4Timer(); // error reporter: started by a post to Errors
 
-    // --- shut-down, run once from closeEvent while the window is shown
+    // --- shut-down (Lifecycle), run once from closeEvent while the window
+    // is shown, on a quit signal, or when the display connection is gone
     void FormDestroy();
-    // A quit signal: the window closes as by its close button, then every
-    // event loop ends, those of dialogs still open included. Messages of
-    // the shut-down go to standard error: nobody may be there to close them.
     void EndOnSignal();
-    // The display connection is gone and the process is ending on the spot:
-    // the settings are written, the log flushed and the port closed, with
-    // no window-system call.
     void EndWithoutDisplay();
 
     // Shows a message box in the program's form: Text is a CR-form message.
@@ -126,16 +122,12 @@ public:
     std::string ExeFolder;      // the executable's folder, with its final "/"
     std::string DialogFolder;   // where the file dialogs start
     std::string LogFileName;    // the file last chosen for the log, "" = none
-    bool FirstActivation = true;
-    bool AppActive = false;
     bool DialogOpen = false;
     bool LampTest = false;
     TTick LastIdleTick = 0;
 
     // main loop
     bool PumpSkipToggle = false;
-    bool FadeInActive = true;
-    int32_t FadeInDelay = -90;
     int32_t BlinkPhase = 0;
     int32_t ShownBlinkPhase = 0;
     bool SerialBusy = false;
@@ -159,12 +151,6 @@ public:
     // Ends a rest now: the tick runs at once and the timer starts again.
     void KickMainLoop();
 
-    // Opacity as the window's own state (0..255 and the switch), applied
-    // with setWindowOpacity.
-    int32_t AlphaBlendValue = 255;
-    bool AlphaBlend = false;
-    void ApplyOpacity();
-
     // A change of the keys that no key event brings wakes a resting loop.
     void SetModifierKeys(std::unique_ptr<TModifierKeys> Keys);
     std::unique_ptr<TModifierKeys> ModifierKeys;
@@ -175,6 +161,9 @@ public:
     // The configuration file's settings, made once the cursor block that
     // carries the screen font is there.
     std::unique_ptr<TSettingsBinding> Settings;
+    // Fading, activation, Wayland's maximize and the end, made with the
+    // settings.
+    std::unique_ptr<TWindowLifecycle> Lifecycle;
     QLabel* Label9 = nullptr;
     QFrame* Shape1 = nullptr;
     TTerminalArea* Panel1 = nullptr;
@@ -315,11 +304,6 @@ private:
     // received by then and the status line.
     void HoldFrame();
     void ShowHeldFrame();
-    // Wayland's maximize button: the window grows as asked, then asks to
-    // be restored (main_window.cpp).
-    enum class TMaximizePhase { None, Growing, Shrinking };
-    TMaximizePhase Maximize = TMaximizePhase::None;
-    void SurviveMaximize(Qt::WindowState State);
     // The cursor block's colour, blink and place, as the ticks since the
     // last frame left them.
     void ShowCursorBlock();
@@ -336,17 +320,10 @@ private:
     // nearly-full mark from it; the fill is returned.
     int32_t UpdateRxNearlyFull();
 
-    // Logging, port state and diagnostics off, configuration written, log
-    // flushed and closed, port closed; a save failure is shown in a box or,
-    // without ShowMessages, written to standard error.
-    void SaveAndRelease(bool ShowMessages);
-
     std::unique_ptr<TCheckThread> BellThread;
     std::unique_ptr<TSerialThread> SerialThread;
     // Starts the error reporter (Timer4) after each post to Errors.
     class TReporterWake;
     std::unique_ptr<TReporterWake> ReporterWake;
-    bool Destroyed = false;
-    bool EndingOnSignal = false;
     bool ApplicationEventsConnected = false;
 };

@@ -187,11 +187,11 @@ void TForm1::MenuItem1AClick(QObject* Sender)
         return;
     }
     if (step == TConnectStep::ShowDialog) {
-        const TWindowConnectEnv env(*ConnectDialogEnv, Destroyed);
+        const TWindowConnectEnv env(*ConnectDialogEnv, Lifecycle->Destroyed);
         TForm3 dialog(DialogSettings, env);
         TDialogOpenGuard open(DialogOpen);
         // The program may have shut down while the dialog was up.
-        if (dialog.exec() != QDialog::Accepted || Destroyed)
+        if (dialog.exec() != QDialog::Accepted || Lifecycle->Destroyed)
             return;
     }
     const TOpenPortArgs args = OpenPortArgs(DialogSettings.Format);
@@ -222,7 +222,7 @@ void TForm1::MenuItem2AClick(QObject*)
         if (!LogFileName.empty())
             dialog.selectFile(QString::fromStdString(LogFileName));
         TDialogOpenGuard open(DialogOpen);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty() || Destroyed)
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty() || Lifecycle->Destroyed)
             return;
         chosen = dialog.selectedFiles().constFirst();
     }

@@ -93,7 +93,7 @@ void TForm1::WakeTransferTimer()
 {
     // Inside a transfer the timer is off on purpose; a paste starts at the
     // pace of its bytes, an announced transfer at once.
-    if (!MainLoopStarted || Destroyed || XModem.XModemRunning || Timer3->isActive())
+    if (!MainLoopStarted || Lifecycle->Destroyed || XModem.XModemRunning || Timer3->isActive())
         return;
     if (PasteState.Running() || XModem.XModemPending)
         Timer3->start(TPasteFeeder::kPasteInterval);

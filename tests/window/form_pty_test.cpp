@@ -35,7 +35,7 @@ protected:
         Worker = std::make_unique<TSerialThread>(F.Link);
         ASSERT_TRUE(Worker->Started());
         F.show();
-        ASSERT_TRUE(ProcessUntil([&] { return !F.FirstActivation; }));
+        ASSERT_TRUE(ProcessUntil([&] { return !F.Lifecycle->FirstActivation; }));
         F.Link.OpenPort(Device.SlavePath, 115200, 8, 0, 1);
         ASSERT_EQ(F.Link.ConnState.load(), kConnOpen);
     }
@@ -51,7 +51,7 @@ TEST_F(FormWithDevice, ShowsTextColoursAndGraphicsAndAnswersEnq)
     ASSERT_TRUE(Device.Send("Hello\r\n\x1b[31mRED\x1b[0m plain\r\n"
                             "\x10INK 0 255 0 5\r\x10LINE 0 200 600 200\r"));
     ASSERT_TRUE(ProcessUntil([&] {
-        return Rig.Row(1) == "Hello" && Rig.Row(2) == "RED plain" && F.Term.Gfx.Visible && !F.FadeInActive;
+        return Rig.Row(1) == "Hello" && Rig.Row(2) == "RED plain" && F.Term.Gfx.Visible && !F.Lifecycle->FadeInActive;
     }));
     EXPECT_EQ(F.StatusLine.AppTitle(), Device.SlavePath + ":115200");
     EXPECT_EQ(F.windowIconText().toStdString(), Device.SlavePath + ":115200");

@@ -143,7 +143,7 @@ struct TFormRig {
     // The lamp test (a hot key): every status label shows.
     void SetLampTest(bool On) { Form->LampTest = On; }
     // The window in front with no dialog over it (the logo goes away).
-    void SetActive(bool On) { Form->AppActive = On; }
+    void SetActive(bool On) { Form->Lifecycle->AppActive = On; }
 
     // A key pressed and released on the window.
     void PressKey(int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
@@ -175,7 +175,7 @@ struct TFormRig {
     void StartQuietLoop(int64_t TrafficAgoMs = 5000)
     {
         Form->ApplicationPropertiesActivate();
-        Form->FadeInActive = false;
+        Form->Lifecycle->FadeInActive = false;
         Form->Keys.LastKeyTick = Form->LastInputTick = NowTick() - 5000;
         Form->Link.SerialWaiting = true;
         LastTraffic(TrafficAgoMs, TrafficAgoMs);

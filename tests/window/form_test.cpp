@@ -84,13 +84,13 @@ TEST(FormFirstActivation, AShownWindowThatIsNeverActivatedStillStartsAfterASecon
     f.setWindowFlag(Qt::ToolTip, true);
     f.show();
     ProcessFor(300);
-    EXPECT_TRUE(f.FirstActivation);
-    EXPECT_TRUE(ProcessUntil([&] { return !f.FirstActivation; }, 3000));
+    EXPECT_TRUE(f.Lifecycle->FirstActivation);
+    EXPECT_TRUE(ProcessUntil([&] { return !f.Lifecycle->FirstActivation; }, 3000));
     EXPECT_TRUE(f.Timer1->isActive());
     // The fade-in then runs from the main loop.
-    EXPECT_TRUE(ProcessUntil([&] { return !f.FadeInActive; }, 3000));
-    EXPECT_EQ(f.AlphaBlendValue, 255);
-    EXPECT_FALSE(f.AlphaBlend);
+    EXPECT_TRUE(ProcessUntil([&] { return !f.Lifecycle->FadeInActive; }, 3000));
+    EXPECT_EQ(f.Lifecycle->AlphaBlendValue, 255);
+    EXPECT_FALSE(f.Lifecycle->AlphaBlend);
     f.hide();
 }
 
@@ -131,12 +131,12 @@ TEST(FormStartUp, StartsTransparentAndIdleWithClearedLayers)
     EXPECT_EQ(f.ExeFolder, rig.Folder);
     // A folder the user may write: the file dialogs start beside the program.
     EXPECT_EQ(f.DialogFolder, rig.Folder);
-    EXPECT_EQ(f.AlphaBlendValue, 0);
-    EXPECT_TRUE(f.AlphaBlend);
+    EXPECT_EQ(f.Lifecycle->AlphaBlendValue, 0);
+    EXPECT_TRUE(f.Lifecycle->AlphaBlend);
     EXPECT_FALSE(f.Timer1->isActive());
     EXPECT_FALSE(f.Timer3->isActive());
     EXPECT_FALSE(f.Timer4->isActive());
-    EXPECT_TRUE(f.FirstActivation);
+    EXPECT_TRUE(f.Lifecycle->FirstActivation);
     EXPECT_FALSE(f.Term.Gfx.Visible);
     EXPECT_EQ(f.Term.Palette, DefaultPalette);
     EXPECT_EQ(f.Term.Cursor.CurCol, 1);
@@ -371,18 +371,18 @@ TEST(FormActivation, TheFirstActivationStampsEveryTickAndStartsTheTimers)
     EXPECT_EQ(f.Timer3->interval(), 300);
     EXPECT_TRUE(f.Timer4->isActive()) << "what was posted before is reported";
     EXPECT_FALSE(f.Panel2->isVisibleTo(&f));
-    EXPECT_TRUE(f.AppActive);
-    EXPECT_FALSE(f.FirstActivation);
+    EXPECT_TRUE(f.Lifecycle->AppActive);
+    EXPECT_FALSE(f.Lifecycle->FirstActivation);
 
     // Later activations only switch AppActive.
     f.ApplicationPropertiesDeactivate();
-    EXPECT_FALSE(f.AppActive);
+    EXPECT_FALSE(f.Lifecycle->AppActive);
     f.Link.LastRxTick = 1;
     f.Keys.LastKeyTick = 1;
     f.Panel2->show();
     f.Timer3->stop();
     f.ApplicationPropertiesActivate();
-    EXPECT_TRUE(f.AppActive);
+    EXPECT_TRUE(f.Lifecycle->AppActive);
     EXPECT_EQ(f.Link.LastRxTick.load(), 1u);
     EXPECT_EQ(f.Keys.LastKeyTick, 1u);
     EXPECT_TRUE(f.Panel2->isVisibleTo(&f));
@@ -394,7 +394,7 @@ TEST(FormActivation, IdleEventsStampTheIdleTick)
     TFormRig rig;
     TForm1& f = *rig.Form;
     f.show();
-    ASSERT_TRUE(ProcessUntil([&] { return !f.FirstActivation; }));
+    ASSERT_TRUE(ProcessUntil([&] { return !f.Lifecycle->FirstActivation; }));
     f.LastIdleTick = 0;
     const TTick before = NowTick();
     ProcessFor(50);
@@ -634,15 +634,15 @@ TEST(MainLoopTick, FadeInWaitsSixTicksThenRisesToOpaqueInFifteen)
     std::vector<int> alpha;
     for (int i = 0; i < 22; ++i) {
         rig.Tick();
-        alpha.push_back(f.AlphaBlendValue);
+        alpha.push_back(f.Lifecycle->AlphaBlendValue);
     }
     std::vector<int> expected(6, 0);
     for (int a = 17; a <= 255; a += 17)
         expected.push_back(a);
     expected.push_back(255);
     EXPECT_EQ(alpha, expected);
-    EXPECT_FALSE(f.FadeInActive);
-    EXPECT_FALSE(f.AlphaBlend);
+    EXPECT_FALSE(f.Lifecycle->FadeInActive);
+    EXPECT_FALSE(f.Lifecycle->AlphaBlend);
 }
 
 // A byte arrives before each tick: a tick that runs shows it, an empty one
@@ -742,7 +742,7 @@ TEST(MainLoopRest, RunsTheTickWhileAnythingIsUnderWay)
              F.PasteState.Pos = 1;
          }},
         {"transfer_announced", [](TForm1& F, TFormRig&) { F.XModem.XModemReceiveSeen = true; }},
-        {"fade", [](TForm1& F, TFormRig&) { F.FadeInActive = true; }},
+        {"fade", [](TForm1& F, TFormRig&) { F.Lifecycle->FadeInActive = true; }},
         {"bell_pop_up", [](TForm1& F, TFormRig&) { F.Panel2Tag = 1000; }},
         {"hold_lamp", [](TForm1& F, TFormRig&) { F.Link.Hold = true; }},
         {"announcement_watch", [](TForm1& F, TFormRig&) { F.XModem.OpenWatch(); }},
@@ -964,7 +964,7 @@ TEST(MainLoopTick, TheLogoComingAndGoingRepaintsOnlyItsRectangle)
 {
     TFormRig rig;
     TForm1& f = *rig.Form;
-    f.FirstActivation = false;
+    f.Lifecycle->FirstActivation = false;
     rig.Receive("\x1b[?25l"); // no cursor block over the area
     rig.SetActive(true);
     rig.Tick();
@@ -1216,8 +1216,8 @@ TEST(Shutdown, WritesTheConfigurationOnceAndFadesOut)
     f.BellVolume = 33;
     f.Term.Logging = true;
     f.Link.DiagMode = 1;
-    f.AlphaBlendValue = 255;
-    f.AlphaBlend = false;
+    f.Lifecycle->AlphaBlendValue = 255;
+    f.Lifecycle->AlphaBlend = false;
     f.FormDestroy();
 
     const std::string text = FileText(rig.ConfigPath);
@@ -1236,8 +1236,8 @@ TEST(Shutdown, WritesTheConfigurationOnceAndFadesOut)
     EXPECT_EQ(lines[24], "0xFFFFFF");
     EXPECT_FALSE(f.Term.Logging);
     EXPECT_EQ(f.Link.DiagMode.load(), 0);
-    EXPECT_EQ(f.AlphaBlendValue, 0);
-    EXPECT_TRUE(f.AlphaBlend);
+    EXPECT_EQ(f.Lifecycle->AlphaBlendValue, 0);
+    EXPECT_TRUE(f.Lifecycle->AlphaBlend);
 
     // A second close does nothing.
     f.BellVolume = 99;
@@ -1254,7 +1254,7 @@ TEST(Shutdown, AConfigurationThatCannotBeWrittenIsReportedAndShutDownGoesOn)
     ASSERT_EQ(catcher.Messages.size(), 1u);
     EXPECT_EQ(catcher.Messages[0].Caption, f.StatusLine.AppTitle());
     EXPECT_NE(catcher.Messages[0].Text.find("Failed to create config directory:"), std::string::npos);
-    EXPECT_EQ(f.AlphaBlendValue, 0);
+    EXPECT_EQ(f.Lifecycle->AlphaBlendValue, 0);
 }
 
 TEST(Shutdown, ClosingTheWindowClosesThePortAfterSavingWhileAFadeInRuns)
@@ -1267,14 +1267,14 @@ TEST(Shutdown, ClosingTheWindowClosesThePortAfterSavingWhileAFadeInRuns)
     f.Link.OpenPort(device.SlavePath, 19200, 8, 0, 1);
     ASSERT_EQ(f.Link.ConnState.load(), kConnOpen);
     f.show();
-    ASSERT_TRUE(ProcessUntil([&] { return !f.FirstActivation; }));
+    ASSERT_TRUE(ProcessUntil([&] { return !f.Lifecycle->FirstActivation; }));
     ProcessFor(150); // the fade-in is under way
     f.close();
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(f.Link.ConnState.load(), kConnClosed);
     EXPECT_EQ(f.Link.SerialFd, -1);
-    EXPECT_EQ(f.AlphaBlendValue, 0);
-    EXPECT_FALSE(f.FadeInActive);
+    EXPECT_EQ(f.Lifecycle->AlphaBlendValue, 0);
+    EXPECT_FALSE(f.Lifecycle->FadeInActive);
     // The last connection is what the file keeps.
     EXPECT_NE(FileText(rig.ConfigPath).find(device.SlavePath + "\n19200\n"), std::string::npos);
 }
