@@ -10,6 +10,7 @@
 #include "input/key_translation.h"
 #include "input/mouse_reports.h"
 #include "serial/device_control.h"
+#include "window/bell_popup.h"
 #include "window/dialog_open.h"
 #include "window/shown_text.h"
 #include "window/terminal_area.h"
@@ -273,15 +274,7 @@ bool TForm1Input::OpenLogForAppend()
 
 void TForm1Input::ShowVolumeBar(const std::string& Caption)
 {
-    QWidget* bar = Form.Panel2;
-    const QWidget* area = Form.Panel1;
-    Form.Label9->setText(ShownText(Caption));
-    Form.Label9->adjustSize();
-    bar->resize(Form.Label9->size());
-    bar->move((area->width() - bar->width()) / 2, (area->height() - bar->height()) / 2);
-    bar->show();
-    bar->raise();
-    Form.Panel2Tag = kVolumeBarMs;
+    Form.Panel2->ShowFor(Caption, kVolumeBarMs);
 }
 
 void TForm1Input::ShowInformationBox()

@@ -15,17 +15,17 @@
 #include "transfer/xmodem_announcement.h"
 #include "window/cursor_block.h"
 #include "window/main_loop_schedule.h"
+#include "window/modifier_keys.h"
 #include "window/settings_binding.h"
 #include "window/status_line_view.h"
-#include "window/window_lifecycle.h"
 #include "window/terminal_link.h"
 #include "window/transfer_dialogs.h"
+#include "window/window_lifecycle.h"
 
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
 
-#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -35,37 +35,15 @@
 class QAction;
 class QActionGroup;
 class QFrame;
-class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QSocketNotifier;
 class QTimer;
+class TBellPopUp;
 class TCheckThread;
 class TForm1Input;
 class TSerialThread;
 class TTerminalArea;
-
-// Shift and Caps Lock for the cursor colour, behind a small interface so
-// tests can set them.
-class TModifierKeys {
-public:
-    TModifierKeys();
-    virtual ~TModifierKeys();
-    virtual bool ShiftHeld() const;
-    virtual bool CapsLockOn() const;
-    // Called when Shift or Caps Lock changed with no key event to this
-    // program: on X11, when the keyboard's state is changed in another
-    // window.
-    void SetOnChange(std::function<void()> OnChange);
-
-protected:
-    void NotifyChange() const;
-
-private:
-    // Where the answers come from, and how often they are asked for.
-    class TCache;
-    std::unique_ptr<TCache> Cache;
-};
 
 // Options for building the window; the program uses the defaults, tests
 // point the files elsewhere and leave the workers out.
@@ -82,16 +60,16 @@ public:
     explicit TForm1(const TForm1Options& Options = {});
     ~TForm1() override;
 
-    // --- application events
+    // --- application events (main_window.cpp)
     void ApplicationPropertiesActivate();
     void ApplicationPropertiesDeactivate();
     void ApplicationPropertiesIdle();
 
     // --- timers
-    // The main loop tick and receive pump. The 15 ms timer runs only while
-    // something is under way (DecideMainLoop); at rest it stops, RestTimer
-    // wakes the loop for the next change the clock brings, and received
-    // bytes, input and activation wake it at once.
+    // The main loop tick and receive pump (main_loop.cpp). The 15 ms timer
+    // runs only while something is under way (DecideMainLoop); at rest it
+    // stops, RestTimer wakes the loop for the next change the clock brings,
+    // and received bytes, input and activation wake it at once.
     void Timer1Timer();
     void Timer3Timer(); // transfers and paste (transfer_tick.cpp)
     // Timer3 runs only while a paste runs or a transfer was announced:
@@ -117,26 +95,47 @@ public:
     TTerminalLink TermLink{Link, PasteState}; // the engine's one way outward
     TTerminal Term;
     std::atomic<int32_t> BellVolume{50};
-
-    // --- window state
     std::string ExeFolder;      // the executable's folder, with its final "/"
     std::string DialogFolder;   // where the file dialogs start
     std::string LogFileName;    // the file last chosen for the log, "" = none
-    bool DialogOpen = false;
-    bool LampTest = false;
-    TTick LastIdleTick = 0;
+    bool DialogOpen = false;    // a modal dialog of the window is up (the logo shows)
+    bool LampTest = false;      // every status label shows (Ctrl+2)
 
-    // main loop
-    bool PumpSkipToggle = false;
+    // --- the window's pieces
+    // The status line (Bevel1, Label1..Label8) and the titles.
+    TStatusLineView StatusLine{*this};
+    // The configuration file's settings, made once the cursor block that
+    // carries the screen font is there.
+    std::unique_ptr<TSettingsBinding> Settings;
+    // Fading, activation, Wayland's maximize and the end, made with the
+    // settings.
+    std::unique_ptr<TWindowLifecycle> Lifecycle;
+
+    // --- components (form_components.cpp)
+    QFrame* Shape1 = nullptr;
+    TTerminalArea* Panel1 = nullptr;
+    TBellPopUp* Panel2 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    TCursorBlock* VTcursor = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer3 = nullptr;
+    QTimer* Timer4 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    bool PopupMenuAttached = true; // false while the select-and-copy view is up
+    void SetShapePenColor(TColor Color);
+    // Lays out the frame, the terminal area and the window for the current
+    // cell size (start-up and the screen-font command).
+    void LayoutForCell();
+
+    // --- the main loop's state (main_loop.cpp)
+    TTick LastIdleTick = 0;
+    bool PumpSkipToggle = false;   // flips every tick; half rate skips every second
     int32_t BlinkPhase = 0;
     int32_t ShownBlinkPhase = 0;
-    bool SerialBusy = false;
-    bool ScrollUpActive = false;
-    int32_t Panel2Tag = 0;      // ms the bell-volume pop-up stays up
-
-    // The main loop at rest (Timer1 stopped).
+    bool SerialBusy = false;       // the worker looks stuck, as of this tick
+    bool ScrollUpActive = false;   // Alt+Up: one row scrolls off per tick
     bool MainLoopStarted = false;  // from the first activation on
-    bool MainLoopResting = false;
+    bool MainLoopResting = false;  // Timer1 stopped
     int64_t MainLoopTicks = 0;     // ticks run, for tests
     TTick LastInputTick = 0;       // the last key, button or wheel event
     TTick LastPaintTick = 0;       // the terminal area was last told to repaint
@@ -150,36 +149,9 @@ public:
     TLoopSnapshot LoopSnapshot() const;
     // Ends a rest now: the tick runs at once and the timer starts again.
     void KickMainLoop();
-
     // A change of the keys that no key event brings wakes a resting loop.
     void SetModifierKeys(std::unique_ptr<TModifierKeys> Keys);
     std::unique_ptr<TModifierKeys> ModifierKeys;
-
-    // --- components
-    // The status line (Bevel1, Label1..Label8) and the titles.
-    TStatusLineView StatusLine{*this};
-    // The configuration file's settings, made once the cursor block that
-    // carries the screen font is there.
-    std::unique_ptr<TSettingsBinding> Settings;
-    // Fading, activation, Wayland's maximize and the end, made with the
-    // settings.
-    std::unique_ptr<TWindowLifecycle> Lifecycle;
-    QLabel* Label9 = nullptr;
-    QFrame* Shape1 = nullptr;
-    TTerminalArea* Panel1 = nullptr;
-    QWidget* Panel2 = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    TCursorBlock* VTcursor = nullptr;
-    QTimer* Timer1 = nullptr;
-    QTimer* Timer3 = nullptr;
-    QTimer* Timer4 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    bool PopupMenuAttached = true; // false while the select-and-copy view is up
-
-    void SetShapePenColor(TColor Color);
-    // Lays out the frame, the terminal area and the window for the current
-    // cell size (start-up and the screen-font command).
-    void LayoutForCell();
 
     // --- keyboard and mouse (input_events.cpp)
     // Key preview, key translation and hot keys, mouse and wheel reports:
@@ -288,22 +260,41 @@ protected:
 private:
     void FormCreate(const TForm1Options& Options);
     void CreateComponents();
+    // The three timers, and the loop's wakes: its rest, its held frame and
+    // received bytes.
+    void CreateTimers();
+    // The first activation: every tick stamped, the timers started.
+    void StartMainLoop();
+
+    // One tick, step by step.
     void MainLoopTick();
-    // After a tick: go on ticking, or rest until the next change.
-    void ScheduleMainLoop();
+    // The error reporter is due to look for a vanished device.
+    void CheckDeviceDue();
+    // A tick that does nothing while the application is busy.
+    bool SkipHalfRateTick();
+    // Red while letters come out in lower case, lime in upper case.
+    void UpdateCursorColour();
+    // The cursor's blink, the hourglass and the online lamp, when the
+    // blink phase changed or the cursor moved.
+    void BlinkStep();
+    // The receive ring's fill as the status line shows it, and the engine's
+    // nearly-full mark from it; the fill is returned.
+    int32_t UpdateRxNearlyFull();
+    void LogoStep();
+    void ScrollOffStep();
     void ReceivePump(TTick TickStart);
     // Draws the cells skipped while the ring was nearly full, once the pump
     // has caught up.
     void DrawCaughtUpCells();
-    // The shortest time between two repaints, for this window's screen.
-    int64_t FrameMs() const;
-    // Repaints what changed on the layers and places the cursor widget.
+    // Shows the frame now, or holds it until it is due (FrameTimer): a tick
+    // within a frame of the last repaint, and the repaint comes when the
+    // frame is due, with the bytes received by then and the status line.
+    void ShowOrHoldFrame();
     void ShowFrame();
-    // A tick that comes within a frame of the last repaint holds it, and
-    // the repaint comes when the frame is due (FrameTimer), with the bytes
-    // received by then and the status line.
     void HoldFrame();
     void ShowHeldFrame();
+    // The shortest time between two repaints, for this window's screen.
+    int64_t FrameMs() const;
     // The cursor block's colour, blink and place, as the ticks since the
     // last frame left them.
     void ShowCursorBlock();
@@ -316,9 +307,8 @@ private:
     THeldForFrame Held;
     // What the status line shows, read once per frame.
     TStatusReading StatusReading();
-    // The receive ring's fill as the status line shows it, and the engine's
-    // nearly-full mark from it; the fill is returned.
-    int32_t UpdateRxNearlyFull();
+    // After a tick: go on ticking, or rest until the next change.
+    void ScheduleMainLoop();
 
     std::unique_ptr<TCheckThread> BellThread;
     std::unique_ptr<TSerialThread> SerialThread;

@@ -1,5 +1,6 @@
-#include "window/main_window.h"
+#include "window/modifier_keys.h"
 
+#include "common/tick.h"
 #include "window/xkb_state.h"
 
 #include <QAbstractNativeEventFilter>

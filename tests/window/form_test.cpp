@@ -9,6 +9,7 @@
 #include "serial/serial_worker.h"
 #include "support/file_text.h"
 #include "terminal/terminal.h"
+#include "window/bell_popup.h"
 #include "window/config_file.h"
 #include "window/error_messages.h"
 #include "window/layout.h"
@@ -161,11 +162,11 @@ TEST(FormStartUp, StatusTextAndTheBellBarStayBlackUnderADarkTheme)
     {
         TFormRig rig;
         TForm1& f = *rig.Form;
-        for (const QLabel* label : {f.StatusLine.Label1, f.StatusLine.Label5, f.StatusLine.Label8, f.Label9})
+        for (const QLabel* label : {f.StatusLine.Label1, f.StatusLine.Label5, f.StatusLine.Label8, f.Panel2->Label9})
             EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::black))
                 << label->objectName().toStdString();
-        EXPECT_EQ(f.Label9->font().pointSize(), 16);
-        EXPECT_TRUE(f.Label9->font().bold());
+        EXPECT_EQ(f.Panel2->Label9->font().pointSize(), 16);
+        EXPECT_TRUE(f.Panel2->Label9->font().bold());
         EXPECT_EQ(Background(f.Panel2), QColor(0xC0, 0xC0, 0xC0));
     }
     QApplication::setPalette(saved);
@@ -743,7 +744,7 @@ TEST(MainLoopRest, RunsTheTickWhileAnythingIsUnderWay)
          }},
         {"transfer_announced", [](TForm1& F, TFormRig&) { F.XModem.XModemReceiveSeen = true; }},
         {"fade", [](TForm1& F, TFormRig&) { F.Lifecycle->FadeInActive = true; }},
-        {"bell_pop_up", [](TForm1& F, TFormRig&) { F.Panel2Tag = 1000; }},
+        {"bell_pop_up", [](TForm1& F, TFormRig&) { F.Panel2->Tag = 1000; }},
         {"hold_lamp", [](TForm1& F, TFormRig&) { F.Link.Hold = true; }},
         {"announcement_watch", [](TForm1& F, TFormRig&) { F.XModem.OpenWatch(); }},
         {"key_just_pressed", [](TForm1& F, TFormRig&) { F.Keys.LastKeyTick = NowTick(); }},
@@ -945,7 +946,7 @@ TEST(MainLoopTick, StatusLineTitlesLogoAndBellPopUp)
         rig.Tick();
     EXPECT_FALSE(f.Panel1->Image3Visible);
     EXPECT_EQ(f.Panel1->Image3Left, 0);
-    EXPECT_EQ(f.Panel2Tag, 0);
+    EXPECT_EQ(f.Panel2->Tag, 0);
     EXPECT_FALSE(f.Panel2->isVisibleTo(&f));
     EXPECT_EQ(f.Panel2->pos(), QPoint(0, 0));
     for (const QLabel* l : {f.StatusLine.Label2, f.StatusLine.Label3, f.StatusLine.Label4, f.StatusLine.Label5, f.StatusLine.Label6, f.StatusLine.Label7, f.StatusLine.Label8})

@@ -8,6 +8,7 @@
 #include "serial/pty_device.h"
 #include "serial/serial_worker.h"
 #include "support/file_text.h"
+#include "window/bell_popup.h"
 #include "window/main_window.h"
 #include "window/modal_driver.h"
 #include "window/terminal_area.h"
@@ -334,10 +335,10 @@ TEST_F(WindowInput, HotKeysActOnTheWindow)
     Form->BellVolume = 95;
     QTest::keyClick(Form.get(), Qt::Key_Period, Qt::AltModifier);
     EXPECT_EQ(Form->BellVolume.load(), 100);
-    EXPECT_EQ(Form->Label9->text().toStdString(), "BELL volume:\n||||||||||||||||||||");
+    EXPECT_EQ(Form->Panel2->Label9->text().toStdString(), "BELL volume:\n||||||||||||||||||||");
     EXPECT_TRUE(Form->Panel2->isVisibleTo(Form.get()));
     EXPECT_EQ(Form->Panel2->x(), (Form->Panel1->width() - Form->Panel2->width()) / 2);
-    EXPECT_EQ(Form->Panel2Tag, kVolumeBarMs);
+    EXPECT_EQ(Form->Panel2->Tag, kVolumeBarMs);
     EXPECT_EQ(Form->Term.BellCount.load(), 1);
 
     // Ctrl+2: the lamp test, said in a message box.
@@ -409,7 +410,7 @@ TEST_F(WindowInput, TheVolumePopUpKeepsItsMarginsAroundTheWholeText)
         EXPECT_LE(ink.bottom(), shot.height() - 1 - margin) << volume;
         // The bar's twenty characters are all there: the ink is as wide as
         // twenty characters of the pop-up's font.
-        const int twenty = QFontMetrics(Form->Label9->font()).horizontalAdvance(QString(20, QLatin1Char('-')));
+        const int twenty = QFontMetrics(Form->Panel2->Label9->font()).horizontalAdvance(QString(20, QLatin1Char('-')));
         EXPECT_GE(ink.width(), twenty * 9 / 10) << volume;
     }
 }
