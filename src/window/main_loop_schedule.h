@@ -2,8 +2,9 @@
 // The main loop's decisions: whether anything is under way that needs the
 // 15 ms tick; if not, when the resting loop must wake next, at the moments
 // at which what the window shows would change by the clock alone; and
-// when, streaming, it may repaint next. Plain arithmetic on one snapshot
-// of the program's state, which the window takes in one place.
+// when, streaming, it may repaint next. Plain arithmetic on ticks: the
+// first two decide on one snapshot of the program's state, which the window
+// takes in one place; the frame's on the tick of the last repaint.
 
 #include "common/tick.h"
 

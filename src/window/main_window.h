@@ -111,7 +111,7 @@ public:
     // settings.
     std::unique_ptr<TWindowLifecycle> Lifecycle;
 
-    // --- components (form_components.cpp)
+    // --- components (form_components.cpp; the timers main_loop.cpp)
     QFrame* Shape1 = nullptr;
     TTerminalArea* Panel1 = nullptr;
     TBellPopUp* Panel2 = nullptr;
@@ -130,21 +130,14 @@ public:
     // --- the main loop's state (main_loop.cpp)
     TTick LastIdleTick = 0;
     bool PumpSkipToggle = false;   // flips every tick; half rate skips every second
-    int32_t BlinkPhase = 0;
-    int32_t ShownBlinkPhase = 0;
-    bool SerialBusy = false;       // the worker looks stuck, as of this tick
     bool ScrollUpActive = false;   // Alt+Up: one row scrolls off per tick
-    bool MainLoopStarted = false;  // from the first activation on
     bool MainLoopResting = false;  // Timer1 stopped
     int64_t MainLoopTicks = 0;     // ticks run, for tests
     TTick LastInputTick = 0;       // the last key, button or wheel event
     TTick LastPaintTick = 0;       // the terminal area was last told to repaint
-    TTick LastVanishCheck = 0;     // the open port's device was last looked for
-    bool ReportingError = false;   // Timer4Timer is showing a report
     bool PaintDeferred = false;    // damage waits for the next frame
     QTimer* RestTimer = nullptr;   // single-shot: the next change by the clock
     QTimer* FrameTimer = nullptr;  // single-shot: the held repaint, when its frame is due
-    QSocketNotifier* RxWakeNotifier = nullptr;
     // What the loop decides on after a tick (main_loop_schedule.h).
     TLoopSnapshot LoopSnapshot() const;
     // Ends a rest now: the tick runs at once and the timer starts again.
@@ -265,6 +258,14 @@ private:
     void CreateTimers();
     // The first activation: every tick stamped, the timers started.
     void StartMainLoop();
+
+    bool MainLoopStarted = false;  // from the first activation on
+    int32_t BlinkPhase = 0;
+    int32_t ShownBlinkPhase = 0;
+    bool SerialBusy = false;       // the worker looks stuck, as of this tick
+    TTick LastVanishCheck = 0;     // the open port's device was last looked for
+    bool ReportingError = false;   // Timer4Timer is showing a report
+    QSocketNotifier* RxWakeNotifier = nullptr;
 
     // One tick, step by step.
     void MainLoopTick();
