@@ -1,5 +1,7 @@
 #include "window/cursor_block.h"
 
+#include "window/status_label.h"
+
 #include <QPainter>
 
 TCursorBlock::TCursorBlock(const QString& Text, QWidget* Parent) : QLabel(Text, Parent) {}
@@ -17,6 +19,11 @@ void TCursorBlock::paintEvent(QPaintEvent* Event)
 {
     if (!ShownNow)
         return;
-    QPainter(this).fillRect(rect(), palette().color(QPalette::Window));
+    // The block moves with the cursor, so it is painted at nearly every
+    // frame while text streams; its "_" is in the block's own colour.
+    const QColor background = palette().color(QPalette::Window);
+    if (PaintOpaqueLabel(*this, background))
+        return;
+    QPainter(this).fillRect(rect(), background);
     QLabel::paintEvent(Event);
 }

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QString>
 
+class QPainter;
+
 class TStatusLabel : public QLabel {
 public:
     explicit TStatusLabel(const QString& Text, QWidget* Parent = nullptr);
@@ -15,3 +17,13 @@ public:
 protected:
     void paintEvent(QPaintEvent* Event) override;
 };
+
+// Fills Label with Background and draws its text over it in one painter,
+// exactly as QLabel's own paint would draw the text, and true. A label whose
+// text changes every frame is repainted every frame, and QLabel's paint
+// opens a painter of its own, asks the style for a frame even when there is
+// none, and lays out a text drawn in the background's own colour, which
+// changes no pixel. False, having painted nothing, for a label that QLabel
+// draws otherwise (rich or selectable text, a frame, an indent, a buddy, a
+// picture): its owner fills it and leaves the rest to QLabel.
+bool PaintOpaqueLabel(QLabel& Label, const QColor& Background);

@@ -5,6 +5,7 @@
 
 #include "support/first_difference.h"
 #include "window/form_rig.h"
+#include "window/status_label.h"
 
 #include <QApplication>
 #include <QImage>
@@ -38,6 +39,8 @@ std::string DifferenceFromPlainLabel(QLabel& Label, bool FillsBackground)
     plain.setWordWrap(Label.wordWrap());
     plain.setContentsMargins(Label.contentsMargins());
     plain.setAutoFillBackground(FillsBackground);
+    plain.setEnabled(Label.isEnabled());
+    plain.setBuddy(Label.buddy());
     plain.setText(Label.text());
     plain.stackUnder(&Label); // under what covers Label too
     auto paint = [&] {
@@ -115,6 +118,67 @@ TEST(StatusLabel, TheCursorBlockPaintsAsAPlainLabelFillingItsBackground)
             rig.Tick();
             EXPECT_EQ(DifferenceFromPlainLabel(*f.VTcursor, true), "");
         }
+    }
+    // Its "_" is drawn in the block's own colour; in a colour of its own it
+    // shows.
+    QPalette pal = f.VTcursor->palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    f.VTcursor->setPalette(pal);
+    EXPECT_EQ(DifferenceFromPlainLabel(*f.VTcursor, true), "");
+}
+
+// A status label in the forms QLabel lays out differently: placed, aligned
+// and mirrored as QLabel would, or left to QLabel.
+TEST(StatusLabel, EveryFormOfLabelPaintsAsAPlainLabel)
+{
+    QWidget parent;
+    parent.resize(200, 60);
+    parent.setAutoFillBackground(true);
+    QPalette back = parent.palette();
+    back.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    parent.setPalette(back);
+    struct TCase {
+        const char* Name;
+        const char* Text;
+        std::function<void(QLabel&)> Set;
+    };
+    const TCase cases[] = {
+        {"centred", "00 row=01 col=01 key=00", [](QLabel& L) { L.setAlignment(Qt::AlignCenter); }},
+        {"left, at the top", "age 12345", [](QLabel& L) { L.setAlignment(Qt::AlignLeft | Qt::AlignTop); }},
+        {"right, with a margin", "NN%", [](QLabel& L) {
+             L.setAlignment(Qt::AlignRight | Qt::AlignBottom);
+             L.setMargin(4);
+         }},
+        {"contents margins", "online", [](QLabel& L) { L.setContentsMargins(3, 1, 7, 2); }},
+        {"right to left text", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 12", [](QLabel& L) { L.setAlignment(Qt::AlignLeft); }},
+        {"filling its background", "logging", [](QLabel& L) {
+             QPalette pal = L.palette();
+             pal.setColor(QPalette::Window, Qt::yellow);
+             L.setPalette(pal);
+             L.setAutoFillBackground(true);
+         }},
+        {"text in the background's colour", "hidden", [](QLabel& L) {
+             QPalette pal = L.palette();
+             pal.setColor(QPalette::Window, Qt::blue);
+             pal.setColor(QPalette::WindowText, Qt::blue);
+             L.setPalette(pal);
+             L.setAutoFillBackground(true);
+         }},
+        {"disabled", "dtr rts", [](QLabel& L) { L.setEnabled(false); }},
+        {"a frame", "[000000]", [](QLabel& L) { L.setFrameStyle(QFrame::Box | QFrame::Plain); }},
+        {"an indent", "indented", [](QLabel& L) {
+             L.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+             L.setIndent(9);
+         }},
+        {"rich text", "<b>bold</b> text", [](QLabel& L) { L.setTextFormat(Qt::RichText); }},
+        {"a shortcut", "&Port", [](QLabel& L) { L.setBuddy(L.parentWidget()); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TStatusLabel label(QString::fromUtf8(c.Text), &parent);
+        label.setGeometry(10, 10, 180, 40);
+        c.Set(label);
+        EXPECT_EQ(DifferenceFromPlainLabel(label, label.autoFillBackground()), "");
     }
 }
 
