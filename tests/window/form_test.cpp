@@ -744,7 +744,7 @@ TEST(MainLoopRest, RunsTheTickWhileAnythingIsUnderWay)
          }},
         {"transfer_announced", [](TForm1& F, TFormRig&) { F.XModem.XModemReceiveSeen = true; }},
         {"fade", [](TForm1& F, TFormRig&) { F.Lifecycle->FadeInActive = true; }},
-        {"bell_pop_up", [](TForm1& F, TFormRig&) { F.Panel2->Tag = 1000; }},
+        {"bell_pop_up", [](TForm1& F, TFormRig&) { F.Panel2->ShowFor("BELL volume:", 1000); }},
         {"hold_lamp", [](TForm1& F, TFormRig&) { F.Link.Hold = true; }},
         {"announcement_watch", [](TForm1& F, TFormRig&) { F.XModem.OpenWatch(); }},
         {"key_just_pressed", [](TForm1& F, TFormRig&) { F.Keys.LastKeyTick = NowTick(); }},
