@@ -48,7 +48,7 @@ TMouseButton ButtonOf(Qt::MouseButton Button)
 // Installed as an application-wide event filter, so it sees the key events
 // of every widget of the window before the focused one does (Tab included,
 // which Qt would otherwise take for moving the focus).
-class TForm1Input final : public QObject, public TInputHost, public THotKeyActions {
+class TForm1Input final : public QObject, public TInputHost, public THotKeyActions, public TAreaMouseHost {
 public:
     explicit TForm1Input(TForm1& Form);
     ~TForm1Input() override;
@@ -123,6 +123,11 @@ public:
     void ShowInformationBox() override;
     void CloseSelectView() override;
 
+    // --- TAreaMouseHost
+    void MouseDown(QObject* Sender, QMouseEvent* Event) override { MouseEvent(Sender, Event, TMouseWhat::Down); }
+    void MouseMove(QObject* Sender, QMouseEvent* Event) override { MouseEvent(Sender, Event, TMouseWhat::Move); }
+    void MouseUp(QObject* Sender, QMouseEvent* Event) override { MouseEvent(Sender, Event, TMouseWhat::Up); }
+
 private:
     bool KeyEvent(QWidget* Watched, QKeyEvent* Event);
     bool WheelEvent(QWheelEvent* Event);
@@ -147,18 +152,14 @@ TForm1Input::TForm1Input(TForm1& Form)
     // Wayland lets a pop-up grab input only with the serial of the newest
     // press; at the release the menu would be refused.
     Translation.MenuOnPress = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-    Form.Panel1->OnMouseDown = [this](QObject* S, QMouseEvent* E) { MouseEvent(S, E, TMouseWhat::Down); };
-    Form.Panel1->OnMouseMove = [this](QObject* S, QMouseEvent* E) { MouseEvent(S, E, TMouseWhat::Move); };
-    Form.Panel1->OnMouseUp = [this](QObject* S, QMouseEvent* E) { MouseEvent(S, E, TMouseWhat::Up); };
+    Form.Panel1->SetMouseHost(this);
 }
 
 TForm1Input::~TForm1Input()
 {
     // The terminal area outlives this object by a little while the window
     // is torn down.
-    Form.Panel1->OnMouseDown = nullptr;
-    Form.Panel1->OnMouseMove = nullptr;
-    Form.Panel1->OnMouseUp = nullptr;
+    Form.Panel1->SetMouseHost(nullptr);
 }
 
 bool TForm1Input::eventFilter(QObject* Watched, QEvent* Event)

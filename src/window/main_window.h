@@ -27,7 +27,6 @@
 #include <QWidget>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,7 +52,7 @@ struct TForm1Options {
     std::string ConfigPath;     // empty: the per-user configuration file
 };
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, private TTransferFilePicker {
     Q_OBJECT
 
 public:
@@ -235,10 +234,11 @@ public:
     // The window was asked to close during a transfer: the transfer is
     // cancelled and the window closes once it has returned.
     bool CloseAfterTransfer = false;
-    // Replaces the file dialogs when set (tests): false when cancelled.
-    std::function<bool(TTransferDialog Which, std::string& Path)> ChooseFile;
+    // A transfer's file, from the picker: the window's own file dialogs
+    // unless another picker was set.
     bool ChooseTransferFile(TTransferDialog Which, std::string& Path);
-    QPointer<QWidget> TransferDialog; // the file dialog up during a transfer
+    // Nullptr: the window's own file dialogs again.
+    void SetTransferFilePicker(TTransferFilePicker* Picker);
     // From closeEvent: true when the close has to wait for a transfer.
     bool PostponeCloseForTransfer();
     // --- end of transfers
@@ -317,4 +317,9 @@ private:
     class TReporterWake;
     std::unique_ptr<TReporterWake> ReporterWake;
     bool ApplicationEventsConnected = false;
+
+    // The window's own transfer file dialogs (transfer_tick.cpp).
+    bool ChooseFile(TTransferDialog Which, std::string& Path) override;
+    TTransferFilePicker* FilePicker = this;
+    QPointer<QWidget> TransferDialog; // the file dialog up during a transfer
 };

@@ -99,16 +99,16 @@ bool TTerminalArea::eventFilter(QObject* Watched, QEvent* Event)
     switch (Event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        if (OnMouseDown)
-            OnMouseDown(Watched, static_cast<QMouseEvent*>(Event));
+        if (MouseHost)
+            MouseHost->MouseDown(Watched, static_cast<QMouseEvent*>(Event));
         return true;
     case QEvent::MouseMove:
-        if (OnMouseMove)
-            OnMouseMove(Watched, static_cast<QMouseEvent*>(Event));
+        if (MouseHost)
+            MouseHost->MouseMove(Watched, static_cast<QMouseEvent*>(Event));
         return true;
     case QEvent::MouseButtonRelease:
-        if (OnMouseUp)
-            OnMouseUp(Watched, static_cast<QMouseEvent*>(Event));
+        if (MouseHost)
+            MouseHost->MouseUp(Watched, static_cast<QMouseEvent*>(Event));
         return true;
     default:
         return QWidget::eventFilter(Watched, Event);
@@ -117,27 +117,27 @@ bool TTerminalArea::eventFilter(QObject* Watched, QEvent* Event)
 
 void TTerminalArea::mousePressEvent(QMouseEvent* Event)
 {
-    if (OnMouseDown)
-        OnMouseDown(this, Event);
+    if (MouseHost)
+        MouseHost->MouseDown(this, Event);
 }
 
 // A double click is a second press as far as the device is concerned.
 void TTerminalArea::mouseDoubleClickEvent(QMouseEvent* Event)
 {
-    if (OnMouseDown)
-        OnMouseDown(this, Event);
+    if (MouseHost)
+        MouseHost->MouseDown(this, Event);
 }
 
 void TTerminalArea::mouseMoveEvent(QMouseEvent* Event)
 {
-    if (OnMouseMove)
-        OnMouseMove(this, Event);
+    if (MouseHost)
+        MouseHost->MouseMove(this, Event);
 }
 
 void TTerminalArea::mouseReleaseEvent(QMouseEvent* Event)
 {
-    if (OnMouseUp)
-        OnMouseUp(this, Event);
+    if (MouseHost)
+        MouseHost->MouseUp(this, Event);
 }
 
 QImage MakeLogo()

@@ -7,10 +7,19 @@
 #include <QRegion>
 #include <QWidget>
 
-#include <functional>
-
-
+class QMouseEvent;
 class TTerminal;
+
+// The window's mouse handlers. Sender is the area or the cursor block,
+// whose events the area takes and forwards; a double click comes as a
+// second press.
+class TAreaMouseHost {
+public:
+    virtual ~TAreaMouseHost() = default;
+    virtual void MouseDown(QObject* Sender, QMouseEvent* Event) = 0;
+    virtual void MouseMove(QObject* Sender, QMouseEvent* Event) = 0;
+    virtual void MouseUp(QObject* Sender, QMouseEvent* Event) = 0;
+};
 
 class TTerminalArea : public QWidget {
     Q_OBJECT
@@ -35,11 +44,9 @@ public:
     // Whether UpdateDamage would ask for anything now.
     bool DamagePending() const;
 
-    // Mouse handlers of the window: (sender, event). The sender is this
-    // area or the cursor widget, whose events are forwarded here.
-    std::function<void(QObject*, QMouseEvent*)> OnMouseDown;
-    std::function<void(QObject*, QMouseEvent*)> OnMouseMove;
-    std::function<void(QObject*, QMouseEvent*)> OnMouseUp;
+    // Where the mouse events go; none: nowhere (the window's handlers are
+    // gone before the area while the window is torn down).
+    void SetMouseHost(TAreaMouseHost* Host) { MouseHost = Host; }
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -57,6 +64,7 @@ private:
     QRect LogoRect() const { return QRect(Image3Left, 0, Image3.width(), Image3.height()); }
 
     TTerminal& Term;
+    TAreaMouseHost* MouseHost = nullptr;
     bool ComposedGfx = false; // GfxComposed() at the last UpdateDamage
     QRegion LogoDamage;       // where the logo came or went since then
 };

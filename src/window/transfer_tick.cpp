@@ -99,11 +99,11 @@ void TForm1::WakeTransferTimer()
         Timer3->start(TPasteFeeder::kPasteInterval);
 }
 
-bool TForm1::ChooseTransferFile(TTransferDialog Which, std::string& Path)
+// Qt's file dialog, made for one use without an owner like every dialog of
+// the window, with the logo shown while it is up; closing the window during
+// a transfer closes it.
+bool TForm1::ChooseFile(TTransferDialog Which, std::string& Path)
 {
-    if (ChooseFile)
-        return ChooseFile(Which, Path);
-    // Made for one use, without an owner, like every dialog of the window.
     QFileDialog dialog;
     SetUpTransferDialog(dialog, Which, DialogFolder);
     TransferDialog = &dialog;
@@ -117,6 +117,16 @@ bool TForm1::ChooseTransferFile(TTransferDialog Which, std::string& Path)
         return false;
     Path = QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
     return true;
+}
+
+bool TForm1::ChooseTransferFile(TTransferDialog Which, std::string& Path)
+{
+    return FilePicker->ChooseFile(Which, Path);
+}
+
+void TForm1::SetTransferFilePicker(TTransferFilePicker* Picker)
+{
+    FilePicker = Picker ? Picker : this;
 }
 
 bool TForm1::PostponeCloseForTransfer()

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -110,6 +111,75 @@ TEST(TerminalArea, RepaintingTheDamageGivesTheFullPicture)
     EXPECT_TRUE(mapped) << "no piece left the rows out of order";
     // A quiet tick asks for nothing.
     EXPECT_TRUE(rig.Area.UpdateDamage().isEmpty());
+}
+
+// The window hears each mouse event once, from the area or from the cursor
+// block over it, whose events the area takes (left to the block, an event
+// it ignores would travel on to the area and be heard twice); a double
+// click is a press, and the block's other events stay its own.
+TEST(TerminalArea, EachMouseEventReachesTheHostOnceWithItsSender)
+{
+    class TRecordingMouse : public TAreaMouseHost {
+    public:
+        void MouseDown(QObject* Sender, QMouseEvent*) override { Record("down", Sender); }
+        void MouseMove(QObject* Sender, QMouseEvent*) override { Record("move", Sender); }
+        void MouseUp(QObject* Sender, QMouseEvent*) override { Record("up", Sender); }
+        std::vector<std::string> Heard;
+
+    private:
+        void Record(const char* What, QObject* Sender)
+        {
+            Heard.push_back(std::string(What) + " " + Sender->objectName().toStdString());
+        }
+    } host;
+    TAreaRig rig;
+    rig.Area.setObjectName("area");
+    QWidget block(&rig.Area);
+    block.setObjectName("block");
+    block.setGeometry(0, 0, rig.Term.CellW, rig.Term.CellH);
+    block.installEventFilter(&rig.Area);
+    rig.Area.SetMouseHost(&host);
+
+    const struct {
+        QWidget* Target;
+        QEvent::Type Type;
+        std::vector<std::string> Heard;
+    } cases[] = {
+        {&rig.Area, QEvent::MouseButtonPress, {"down area"}},
+        {&rig.Area, QEvent::MouseButtonDblClick, {"down area"}},
+        {&rig.Area, QEvent::MouseMove, {"move area"}},
+        {&rig.Area, QEvent::MouseButtonRelease, {"up area"}},
+        {&block, QEvent::MouseButtonPress, {"down block"}},
+        {&block, QEvent::MouseButtonDblClick, {"down block"}},
+        {&block, QEvent::MouseMove, {"move block"}},
+        {&block, QEvent::MouseButtonRelease, {"up block"}},
+        {&block, QEvent::Enter, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Target->objectName().toStdString() + " " + std::to_string(c.Type));
+        host.Heard.clear();
+        if (c.Type == QEvent::Enter) {
+            QEnterEvent e(QPointF(1, 1), QPointF(1, 1), c.Target->mapToGlobal(QPointF(1, 1)));
+            QApplication::sendEvent(c.Target, &e);
+        } else {
+            // A move with the button held: the block does not track the
+            // mouse, so Qt gives it no move without one.
+            const Qt::MouseButton button = c.Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+            const Qt::MouseButtons held = c.Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent e(c.Type, QPointF(1, 1), c.Target->mapToGlobal(QPointF(1, 1)), button, held, Qt::NoModifier);
+            QApplication::sendEvent(c.Target, &e);
+        }
+        EXPECT_EQ(host.Heard, c.Heard);
+    }
+
+    // Without a host (the window's handlers are gone first at its end) the
+    // events go nowhere.
+    rig.Area.SetMouseHost(nullptr);
+    host.Heard.clear();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), block.mapToGlobal(QPointF(1, 1)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&block, &press);
+    EXPECT_TRUE(host.Heard.empty());
 }
 
 } // namespace

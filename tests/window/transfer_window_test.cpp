@@ -111,6 +111,23 @@ private:
     TPtyDevice& Device;
 };
 
+// The transfer's file dialogs, answered with Chosen (empty: cancelled);
+// each dialog asked for is recorded.
+class TAnsweringPicker : public TTransferFilePicker {
+public:
+    bool ChooseFile(TTransferDialog Which, std::string& Path) override
+    {
+        Asked.push_back(Which);
+        if (Chosen.empty())
+            return false;
+        Path = Chosen;
+        return true;
+    }
+
+    std::string Chosen;
+    std::vector<TTransferDialog> Asked;
+};
+
 class TransferWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -118,13 +135,7 @@ protected:
         Catcher = std::make_unique<TMessageCatcher>();
         ASSERT_TRUE(Rig.Dir.isValid());
         ASSERT_TRUE(Device.Ok());
-        Form->ChooseFile = [this](TTransferDialog Which, std::string& Path) {
-            Asked.push_back(Which);
-            if (Chosen.empty())
-                return false;
-            Path = Chosen;
-            return true;
-        };
+        Form->SetTransferFilePicker(&Picker);
         Worker = std::make_unique<TSerialThread>(Form->Link);
         ASSERT_TRUE(Worker->Started());
         Form->Link.OpenPort(Device.SlavePath, 115200, 8, 0, 1);
@@ -191,13 +202,14 @@ protected:
         return s;
     }
 
+    TAnsweringPicker Picker; // outlives the window that asks it
     TFormRig Rig;
     std::unique_ptr<TForm1>& Form = Rig.Form;
     const std::string& Folder = Rig.Folder;
     TPtyDevice Device;
     std::unique_ptr<TSerialThread> Worker;
-    std::string Chosen; // the file the dialogs answer with; empty: cancelled
-    std::vector<TTransferDialog> Asked;
+    std::string& Chosen = Picker.Chosen;
+    std::vector<TTransferDialog>& Asked = Picker.Asked;
     TDeviceScript Script_{Device};
     std::thread DeviceThread;
     std::atomic<bool> ScriptDone{false};
@@ -468,7 +480,7 @@ INSTANTIATE_TEST_SUITE_P(Requests, TransferCancel,
 
 TEST_F(TransferWindow, ClosingTheWindowClosesTheTransfersFileDialog)
 {
-    Form->ChooseFile = nullptr; // Qt's own dialog
+    Form->SetTransferFilePicker(nullptr); // the window's own dialog
     std::string dialogTitle;
     bool dialogOpenFlag = false;
     Announce([&](TDeviceScript& D) {
