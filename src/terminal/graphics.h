@@ -58,6 +58,10 @@ public:
     // The pixels the primitives wrote since the terminal last took it, in
     // layer coordinates (clipped to the layer).
     QRect Damage;
+    // Holds every pixel of the layer that is not transparent (empty: none
+    // is), so that the window composes the layer only there: a drawing in a
+    // corner need not be blended over every line of text that streams.
+    QRect InkBounds;
     // Where diagnostics mode 2 writes its PASS/FAIL lines.
     std::FILE* DiagOut = stdout;
 

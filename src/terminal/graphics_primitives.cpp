@@ -52,10 +52,11 @@ uint32_t LayerPixel(TColor C)
 }
 
 // Direct access to a 32-bit layer; all writes are clipped here, and the
-// box of what was written is added to Damage when the canvas goes.
+// box of what was written is added to Damage and to Ink when the canvas
+// goes.
 class TCanvas {
 public:
-    TCanvas(QImage& Image, QRect& Damage) : Damage(Damage)
+    TCanvas(QImage& Image, QRect& Damage, QRect& Ink) : Damage(Damage), Ink(Ink)
     {
         if (Image.isNull() || Image.depth() != 32)
             return;
@@ -66,9 +67,12 @@ public:
     }
     ~TCanvas()
     {
-        if (MinX <= MaxX)
-            Damage |= QRect(QPoint(static_cast<int>(MinX), static_cast<int>(MinY)),
-                            QPoint(static_cast<int>(MaxX), static_cast<int>(MaxY)));
+        if (MinX > MaxX)
+            return;
+        const QRect box(QPoint(static_cast<int>(MinX), static_cast<int>(MinY)),
+                        QPoint(static_cast<int>(MaxX), static_cast<int>(MaxY)));
+        Damage |= box;
+        Ink |= box;
     }
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
@@ -114,6 +118,7 @@ private:
     uint32_t* Bits = nullptr;
     int64_t Stride = 0;
     QRect& Damage;
+    QRect& Ink;
     mutable int64_t MinX = INT64_MAX, MinY = INT64_MAX, MaxX = INT64_MIN, MaxY = INT64_MIN;
 };
 
@@ -345,8 +350,10 @@ void TGraphics::GfxClear(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2)
     const int64_t r = std::max<int64_t>(X1, X2) + 1, b = std::max<int64_t>(Y1, Y2) + 1;
     FillRect(Layer, l, t, r, b, 0);
     AddDamage(l, t, r, b);
-    if (l <= 0 && t <= 0 && r >= Layer.width() && b >= Layer.height())
+    if (l <= 0 && t <= 0 && r >= Layer.width() && b >= Layer.height()) {
         Painted = false;
+        InkBounds = QRect();
+    }
 }
 
 void TGraphics::GfxInk(int32_t R, int32_t G, int32_t B, int32_t Width)
@@ -374,7 +381,7 @@ void TGraphics::GfxDrawTo(int32_t X, int32_t Y)
 {
     const uint32_t p = LayerPixel(PenColor);
     Painted = Painted || p != 0;
-    StrokeLine(TCanvas(Layer, Damage), PenX, PenY, X, Y, PenWidth, p);
+    StrokeLine(TCanvas(Layer, Damage, InkBounds), PenX, PenY, X, Y, PenWidth, p);
     PenX = X;
     PenY = Y;
 }
@@ -383,12 +390,12 @@ void TGraphics::GfxPlot(int32_t X, int32_t Y)
 {
     const uint32_t p = LayerPixel(PenColor);
     Painted = Painted || p != 0;
-    TCanvas(Layer, Damage).Set(X, Y, p);
+    TCanvas(Layer, Damage, InkBounds).Set(X, Y, p);
 }
 
 void TGraphics::GfxArc(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, float StartDeg, float EndDeg)
 {
-    const TCanvas c(Layer, Damage);
+    const TCanvas c(Layer, Damage, InkBounds);
     if (c.W == 0 || c.H == 0)
         return;
     const uint32_t p = LayerPixel(PenColor);
@@ -462,7 +469,7 @@ void TGraphics::GfxArc(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, float Sta
 
 void TGraphics::GfxFill(int32_t X, int32_t Y)
 {
-    const TCanvas c(Layer, Damage);
+    const TCanvas c(Layer, Damage, InkBounds);
     if (!c.Inside(X, Y))
         return;
     const uint32_t border = LayerPixel(PenColor);
@@ -517,6 +524,10 @@ void TGraphics::GfxScroll(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_
     if (L >= R || T >= B)
         return;
     AddDamage(L, T, R, B);
+    // What the rectangle holds moves inside it.
+    const QRect area(static_cast<int>(L), static_cast<int>(T), static_cast<int>(R - L), static_cast<int>(B - T));
+    if (InkBounds.intersects(area))
+        InkBounds |= area;
     const int64_t dx = DX, dy = DY;
     // A move by the whole width or height leaves nothing of the content.
     if (std::llabs(dx) >= R - L || std::llabs(dy) >= B - T) {

@@ -59,6 +59,7 @@ void TTerminal::SetScreenFont(const QFont& Font)
     Image2 = QImage(TextAreaWidth(), TextAreaHeight(), QImage::Format_ARGB32_Premultiplied);
     Image2.fill(0u);
     Gfx.Painted = false;
+    Gfx.InkBounds = QRect();
     DamageAll();
 }
 

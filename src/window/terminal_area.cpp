@@ -77,15 +77,16 @@ void TTerminalArea::paintEvent(QPaintEvent* Event)
     for (QObject* object : children())
         if (auto* child = qobject_cast<QWidget*>(object); child && IsOpaqueChild(*child))
             region -= child->geometry();
-    const bool gfx = GfxComposed();
+    // The graphics layer's transparent pixels would change nothing: it is
+    // composed where it holds any other.
+    const QRect ink = GfxComposed() ? Term.Gfx.InkBounds : QRect();
     const QRect logo = LogoRect();
     QPainter p(this);
     for (const QRect& r : region) {
         p.setClipRect(r);
         Term.PaintText(p, r);
-        // An empty graphics layer would change nothing.
-        if (gfx)
-            p.drawImage(r.topLeft(), Term.Image2, r);
+        if (const QRect g = r & ink; !g.isEmpty())
+            p.drawImage(g.topLeft(), Term.Image2, g);
         if (Image3Visible && logo.intersects(r))
             p.drawImage(logo.topLeft(), Image3);
     }

@@ -229,6 +229,8 @@ TEST(EngineFuzz, EveryChangedPixelLiesInTheDamage)
     TFuzzRig r;
     QImage text = InScreenOrder(r.Term);
     QImage gfx = r.Term.Image2.copy();
+    QImage transparent(gfx.size(), gfx.format());
+    transparent.fill(0);
     r.Term.TakeDamage();
     int nearlyFullTicks = 0;
     for (size_t pos = 0; pos < bytes.size();) {
@@ -251,6 +253,9 @@ TEST(EngineFuzz, EveryChangedPixelLiesInTheDamage)
         const QImage shown = InScreenOrder(r.Term);
         ASSERT_EQ(FirstChangeOutside(text, shown, damage), "") << "text layer, after byte " << pos;
         ASSERT_EQ(FirstChangeOutside(gfx, r.Term.Image2, damage), "") << "graphics layer, after byte " << pos;
+        // The window composes the graphics layer only inside its ink bounds.
+        ASSERT_EQ(FirstChangeOutside(transparent, r.Term.Image2, r.Term.Gfx.InkBounds), "")
+            << "a graphics pixel outside the ink bounds, after byte " << pos;
         text = shown;
         gfx = r.Term.Image2.copy();
     }

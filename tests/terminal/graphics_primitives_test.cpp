@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -606,5 +607,53 @@ INSTANTIATE_TEST_SUITE_P(
                     TScrollCase{"WholeRange", INT_MIN, INT_MIN, INT_MAX, INT_MAX, 5, -4},
                     TScrollCase{"OutsideLayer", 20, 20, 30, 30, 1, 1}, TScrollCase{"SingleColumn", 5, 0, 5, 9, 0, 3}),
     [](const testing::TestParamInfo<TScrollCase>& i) { return std::string(i.param.Name); });
+
+
+// The window composes the layer only inside its ink bounds: every pixel that
+// is not transparent lies in them after each command, and they stay tight
+// for a drawing in a corner and empty once the layer is cleared whole.
+TEST(GfxInkBounds, HoldEveryPixelThatShows)
+{
+    struct TStep {
+        const char* Command;
+        std::optional<QRect> Bounds; // as expected after it, where it is known
+    };
+    const TStep steps[] = {
+        {"I 255,0,0,1", QRect()},
+        {"L 600 10 620 30", QRect(600, 10, 21, 21)},
+        {"P 5 6", QRect(QPoint(5, 6), QPoint(620, 30))},
+        {"C 0 0 639 383", QRect()},
+        {"I 0,0,0,1", {}},
+        {"L 0 0 100 100", {}}, // black: transparent, however counted
+        {"C 0 0 1000 1000", QRect()},
+        {"I 0,255,0,3", {}},
+        {"A 100 100 140 130 0 180", {}},
+        {"S 90 90 200 200 50 40", {}}, // the arc moved down and right
+        {"S 0 0 639 383 -600 0", {}},  // off the left edge but for its end
+        {"C 0 0 300 383", {}},         // a part cleared
+        {"L 300 200 340 200", {}},
+        {"L 300 220 340 220", {}},
+        {"L 300 200 300 220", {}},
+        {"L 340 200 340 220", {}},
+        {"F 320 210", {}},
+        {"F 5 5", {}}, // the whole layer around the box
+        {"C 0 0 639 383", QRect()},
+    };
+    TGfxRig rig;
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Command);
+        rig.Command(step.Command);
+        const QRect bounds = rig.Gfx.InkBounds;
+        int outside = 0;
+        for (int y = 0; y < rig.Layer.height(); ++y)
+            for (int x = 0; x < rig.Layer.width(); ++x)
+                outside += rig.At(x, y) != kBlack && !bounds.contains(x, y);
+        EXPECT_EQ(outside, 0) << "pixels showing outside " << bounds.x() << "," << bounds.y() << " "
+                              << bounds.width() << "x" << bounds.height();
+        if (step.Bounds) {
+            EXPECT_EQ(bounds, *step.Bounds);
+        }
+    }
+}
 
 } // namespace

@@ -41,6 +41,20 @@ struct TAreaRig {
         return image;
     }
 
+    // The layers composed anew, each whole: the text in screen order, the
+    // graphics layer over it while shown, the logo over both.
+    QImage Composed()
+    {
+        QImage image(Area.size(), QImage::Format_RGB32);
+        QPainter p(&image);
+        Term.PaintText(p, image.rect());
+        if (Term.Gfx.Visible)
+            p.drawImage(0, 0, Term.Image2);
+        if (Area.Image3Visible)
+            p.drawImage(Area.Image3Left, 0, Area.Image3);
+        return image;
+    }
+
     // Paints what UpdateDamage asks for onto Screen, as the window would.
     void PaintDamage(QImage& Screen)
     {
@@ -69,6 +83,8 @@ TEST(TerminalArea, RepaintingTheDamageGivesTheFullPicture)
         {"text", "\x1b[1;1Hhello \x1b[1;31mred\x1b[0m \x1b[7mreverse\x1b[0m\r\n\tTAB\x80\xb0\xdb"},
         {"lines scrolling the screen", lines},
         {"graphics line and arc", "\x10INK 0,255,0,5\r\x10LINE 10,10,300,200\r\x10" "ARC 50 50 250 150 0 270\r"},
+        {"lines over the drawing", lines},
+        {"graphics in a corner", "\x10INK 255,255,0,2\r\x10LINE 700 400 780 440\r" + lines},
         {"text under graphics", "\x1b[5;5Hover the drawing\x1b[6;1H\x1b[2K"},
         {"region scroll", "\x1b[3;10r\x1b[10;1H\n\n\nregion\x1b[3;1H\x1bM\x1bMup\x1b[r"},
         {"insert and delete", "\x1b[8;5H\x1b[4hins\x1b[4l\x1b[8;2H\x1b[3P\x1b[12;1H\x1b[2L\x1b[15;1H\x1b[M"},
@@ -101,6 +117,8 @@ TEST(TerminalArea, RepaintingTheDamageGivesTheFullPicture)
         rig.PaintDamage(screen);
         const QImage full = rig.Full();
         ASSERT_EQ(screen, full) << "after " << name << ": first difference " << FirstDifference(screen, full);
+        const QImage composed = rig.Composed();
+        ASSERT_EQ(full, composed) << "after " << name << ": first difference " << FirstDifference(full, composed);
         // Painted through the row map, the picture is the one of the rows
         // put in order.
         mapped = mapped || !rig.Term.RowsInOrder();
