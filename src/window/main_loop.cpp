@@ -27,9 +27,6 @@ constexpr int kSlowTickMs = 300;
 // An open port's device is looked for no more often than this; the resting
 // loop wakes at least every kRestModemReadMs while the port is open.
 constexpr int64_t kVanishCheckMs = 200;
-// While the application has not been idle for this long, every second tick
-// does nothing.
-constexpr int64_t kBusyAppMs = 100;
 // The scroll-off stops once no key came for this long.
 constexpr int64_t kScrollOffKeyMs = 1000;
 
@@ -102,7 +99,6 @@ void TForm1::StartMainLoop()
 
 void TForm1::Timer1Timer()
 {
-    ++MainLoopTicks;
     MainLoopTick();
     WakeTransferTimer();
     ScheduleMainLoop();
@@ -180,7 +176,7 @@ void TForm1::LogoStep()
 {
     // The logo stands right-aligned over the text layer while the
     // application is inactive or a dialog of the window is open.
-    if (Lifecycle->AppActive && !DialogOpen) {
+    if (Lifecycle->Active() && !DialogOpen) {
         if (Panel1->Image3Visible)
             Panel1->HideLogo();
     } else if (!Panel1->Image3Visible) {
@@ -335,7 +331,7 @@ TLoopSnapshot TForm1::LoopSnapshot() const
     s.TransferPending = XModem.XModemPending;
     s.TransferAnnounced = XModem.Announced();
     s.TransferRunning = XModem.XModemRunning;
-    s.FadeInActive = Lifecycle->FadeInActive;
+    s.FadeInActive = Lifecycle->FadingIn();
     s.BellPopUpShown = Panel2->Tag != 0;
     s.Hold = Link.Hold;
     s.WatchOpen = XModem.WatchOpen();
@@ -345,7 +341,7 @@ TLoopSnapshot TForm1::LoopSnapshot() const
     s.SerialBusy = SerialBusy;
     s.CursorMoved = Term.Cursor.CursorMoved;
     s.PaintDeferred = PaintDeferred;
-    s.AppActive = Lifecycle->AppActive;
+    s.AppActive = Lifecycle->Active();
     s.DialogOpen = DialogOpen;
     s.LogoShown = Panel1->Image3Visible;
     s.ConnState = Link.ConnState.load(std::memory_order_acquire);
@@ -360,7 +356,7 @@ TLoopSnapshot TForm1::LoopSnapshot() const
 
 void TForm1::ScheduleMainLoop()
 {
-    if (!MainLoopStarted || Lifecycle->Destroyed)
+    if (!MainLoopStarted || Lifecycle->ShutDownBegun())
         return;
     const TLoopDecision next = DecideMainLoop(LoopSnapshot());
     if (next.Tick) {

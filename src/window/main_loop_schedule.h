@@ -33,6 +33,10 @@ std::optional<int64_t> MsToNextAgeStep(int64_t AgeMs);
 inline constexpr int64_t kRecentRxMs = 100;
 inline constexpr int64_t kRecentInputMs = 1000;
 
+// While the application has not been idle for this long, every second tick
+// does nothing.
+inline constexpr int64_t kBusyAppMs = 100;
+
 // What the main loop decides on after a tick, read once by the window.
 struct TLoopSnapshot {
     TTick Now = 0;

@@ -81,7 +81,7 @@ public:
         TForm1* form = &Form;
         QMetaObject::invokeMethod(
             form, [form] {
-                if (form->MainLoopStarted && !form->Lifecycle->Destroyed)
+                if (form->MainLoopStarted && !form->Lifecycle->ShutDownBegun())
                     form->Timer4->start();
             },
             Qt::QueuedConnection);
@@ -131,8 +131,7 @@ void TForm1::FormCreate(const TForm1Options& Options)
     const std::string exePath = Options.ExecutablePath.empty()
                                     ? QCoreApplication::applicationFilePath().toStdString()
                                     : Options.ExecutablePath;
-    ExeFolder = ExecutableFolder(exePath);
-    DialogFolder = FileDialogFolder(ExeFolder, QDir::homePath().toStdString(), FolderWritable);
+    DialogFolder = FileDialogFolder(ExecutableFolder(exePath), QDir::homePath().toStdString(), FolderWritable);
 
     CreateComponents();
     Settings = std::make_unique<TSettingsBinding>(Link, Term, BellVolume, *VTcursor, *this, StatusLine.FontHeight());
@@ -208,7 +207,7 @@ void TForm1::Timer4Timer()
     if (report.ErrCode != 0)
         ShowMessageBox(std::string(kErrorCaption), ErrorMessageText(report, LogFileName), true);
     ReportingError = false;
-    if (Errors.PendingCode() != 0 && !Lifecycle->Destroyed)
+    if (Errors.PendingCode() != 0 && !Lifecycle->ShutDownBegun())
         Timer4->start();
 }
 
@@ -250,7 +249,7 @@ void TForm1::showEvent(QShowEvent* Event)
     // activation may ever come; the window would stay transparent with its
     // timers off, so the first activation step runs anyway after a second.
     QTimer::singleShot(1000, this, [this] {
-        if (Lifecycle->FirstActivation)
+        if (Lifecycle->FirstActivationDue())
             ApplicationPropertiesActivate();
     });
 }

@@ -71,9 +71,6 @@ public:
     // and received bytes, input and activation wake it at once.
     void Timer1Timer();
     void Timer3Timer(); // transfers and paste (transfer_tick.cpp)
-    // Timer3 runs only while a paste runs or a transfer was announced:
-    // starts it when one of them waits for it.
-    void WakeTransferTimer();
     void Timer4Timer(); // error reporter: started by a post to Errors
 
     // --- shut-down (Lifecycle), run once from closeEvent while the window
@@ -82,9 +79,8 @@ public:
     void EndOnSignal();
     void EndWithoutDisplay();
 
-    // Shows a message box in the program's form: Text is a CR-form message.
-    void ShowMessageBox(const std::string& Caption, const std::string& Text, bool Warning);
-    // A simple message box under the application's title.
+    // A simple message box under the application's title; Text is a
+    // CR-form message.
     void ShowSimpleMessage(const std::string& Text);
 
     // --- owned program state
@@ -94,11 +90,6 @@ public:
     TTerminalLink TermLink{Link, PasteState}; // the engine's one way outward
     TTerminal Term;
     std::atomic<int32_t> BellVolume{50};
-    std::string ExeFolder;      // the executable's folder, with its final "/"
-    std::string DialogFolder;   // where the file dialogs start
-    std::string LogFileName;    // the file last chosen for the log, "" = none
-    bool DialogOpen = false;    // a modal dialog of the window is up (the logo shows)
-    bool LampTest = false;      // every status label shows (Ctrl+2)
 
     // --- the window's pieces
     // The status line (Bevel1, Label1..Label8) and the titles.
@@ -109,6 +100,13 @@ public:
     // Fading, activation, Wayland's maximize and the end, made with the
     // settings.
     std::unique_ptr<TWindowLifecycle> Lifecycle;
+    // The device's transfer announcement and the transfer's flags; an
+    // XModem transfer runs inside Timer3Timer.
+    TXModemAnnouncement XModem;
+    // The paced paste; its ticks also give the information box the last
+    // paste's duration.
+    TSerialPasteLink PasteLink{Link, Term.LastEscTick};
+    TPasteFeeder PasteFeeder{PasteState, PasteLink};
 
     // --- components (form_components.cpp; the timers main_loop.cpp)
     QFrame* Shape1 = nullptr;
@@ -119,51 +117,27 @@ public:
     QTimer* Timer1 = nullptr;
     QTimer* Timer3 = nullptr;
     QTimer* Timer4 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    bool PopupMenuAttached = true; // false while the select-and-copy view is up
-    void SetShapePenColor(TColor Color);
-    // Lays out the frame, the terminal area and the window for the current
-    // cell size (start-up and the screen-font command).
-    void LayoutForCell();
-
-    // --- the main loop's state (main_loop.cpp)
-    TTick LastIdleTick = 0;
-    bool PumpSkipToggle = false;   // flips every tick; half rate skips every second
-    bool ScrollUpActive = false;   // Alt+Up: one row scrolls off per tick
-    bool MainLoopResting = false;  // Timer1 stopped
-    int64_t MainLoopTicks = 0;     // ticks run, for tests
-    TTick LastInputTick = 0;       // the last key, button or wheel event
-    TTick LastPaintTick = 0;       // the terminal area was last told to repaint
-    bool PaintDeferred = false;    // damage waits for the next frame
     QTimer* RestTimer = nullptr;   // single-shot: the next change by the clock
     QTimer* FrameTimer = nullptr;  // single-shot: the held repaint, when its frame is due
-    // What the loop decides on after a tick (main_loop_schedule.h).
-    TLoopSnapshot LoopSnapshot() const;
-    // Ends a rest now: the tick runs at once and the timer starts again.
-    void KickMainLoop();
-    // A change of the keys that no key event brings wakes a resting loop.
-    void SetModifierKeys(std::unique_ptr<TModifierKeys> Keys);
-    std::unique_ptr<TModifierKeys> ModifierKeys;
+    QMenu* PopupMenu1 = nullptr;
 
-    // --- keyboard and mouse (input_events.cpp)
-    // Key preview, key translation and hot keys, mouse and wheel reports:
-    // one adapter between Qt's events and the input logic, made by
-    // InstallInput from the constructor. Declared after the state it uses,
-    // so it goes first when the window is torn down.
-    TKeyState Keys; // LastKey, LastKeyTick
-    // Ctrl+1 switches it and says so; Qt composes every widget off screen
-    // anyway, so it is the switch's state only.
-    bool Panel1DoubleBuffered = true;
-    void InstallInput();
-    struct TInputDeleter {
-        void operator()(TForm1Input* Input) const;
-    };
-    std::unique_ptr<TForm1Input, TInputDeleter> Input;
+    // What the main loop decides on after a tick (main_loop_schedule.h): the
+    // loop's state as one reading.
+    TLoopSnapshot LoopSnapshot() const;
+
+    // --- the machine as the window's dialogs see it: the real one unless a
+    // test puts a fake in its place
+    // Shift and Caps Lock; a change that no key event brings wakes a
+    // resting loop.
+    void SetModifierKeys(std::unique_ptr<TModifierKeys> Keys);
+    // The connect dialog's ports, clock, device files and Ctrl key.
+    void SetConnectDialogEnv(const TConnectDialogEnv& Env) { ConnectDialogEnv = &Env; }
+    // A transfer's file; nullptr: the window's own file dialogs.
+    void SetTransferFilePicker(TTransferFilePicker* Picker);
 
     // --- command menu (menu_commands.cpp; the paste items' handlers are in
     // paste_commands.cpp). Handlers shared by several items compare the
     // sender with each of their items and ignore any other sender.
-    void CreatePopupMenu();
     void PopupMenu1Popup();
     void MenuItem1AClick(QObject* Sender); // connect; no sender: the quick reconnect
     void MenuItem1BClick(QObject* Sender); // disconnect
@@ -214,34 +188,6 @@ public:
     QAction* MenuItem10C = nullptr;
     QAction* MenuItem11 = nullptr;
     QAction* MenuItem12 = nullptr; // the program's name, no command
-    // The connect dialog's settings: its input and result, kept for the run.
-    TPortSettings DialogSettings;
-    // A quick reconnect was tried and no port has opened since: the next
-    // Ctrl+Space shows the dialog (prefilled with the last connection).
-    bool QuickReconnectSpent = false;
-    // The machine as the connect dialog sees it; tests point it at a fake.
-    const TConnectDialogEnv* ConnectDialogEnv = &TConnectDialogEnv::Real();
-    // --- end of command menu
-
-    // --- transfers (transfer_tick.cpp, paste_commands.cpp)
-    // The paced paste; its ticks also give the information box the last
-    // paste's duration.
-    TSerialPasteLink PasteLink{Link, Term.LastEscTick};
-    TPasteFeeder PasteFeeder{PasteState, PasteLink};
-    // The device's transfer announcement and the transfer's flags; an
-    // XModem transfer runs inside Timer3Timer.
-    TXModemAnnouncement XModem;
-    // The window was asked to close during a transfer: the transfer is
-    // cancelled and the window closes once it has returned.
-    bool CloseAfterTransfer = false;
-    // A transfer's file, from the picker: the window's own file dialogs
-    // unless another picker was set.
-    bool ChooseTransferFile(TTransferDialog Which, std::string& Path);
-    // Nullptr: the window's own file dialogs again.
-    void SetTransferFilePicker(TTransferFilePicker* Picker);
-    // From closeEvent: true when the close has to wait for a transfer.
-    bool PostponeCloseForTransfer();
-    // --- end of transfers
 
 protected:
     void showEvent(QShowEvent* Event) override;
@@ -251,21 +197,50 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    // The keyboard and mouse adapter works on the window's state as its
+    // handlers do.
+    friend class TForm1Input;
+
     void FormCreate(const TForm1Options& Options);
     void CreateComponents();
+    void CreatePopupMenu();
     // The three timers, and the loop's wakes: its rest, its held frame and
     // received bytes.
     void CreateTimers();
     // The first activation: every tick stamped, the timers started.
     void StartMainLoop();
+    // Shows a message box in the program's form: Text is a CR-form message.
+    void ShowMessageBox(const std::string& Caption, const std::string& Text, bool Warning);
+    void SetShapePenColor(TColor Color);
+    // Lays out the frame, the terminal area and the window for the current
+    // cell size (start-up and the screen-font command).
+    void LayoutForCell();
 
+    std::string DialogFolder;   // where the file dialogs start
+    std::string LogFileName;    // the file last chosen for the log, "" = none
+    bool DialogOpen = false;    // a modal dialog of the window is up (the logo shows)
+    bool LampTest = false;      // every status label shows (Ctrl+2)
+    bool PopupMenuAttached = true; // false while the select-and-copy view is up
+    // Ctrl+1 switches it and says so; Qt composes every widget off screen
+    // anyway, so it is the switch's state only.
+    bool Panel1DoubleBuffered = true;
+
+    // --- the main loop's state (main_loop.cpp)
+    TTick LastIdleTick = 0;
+    bool PumpSkipToggle = false;   // flips every tick; half rate skips every second
+    bool ScrollUpActive = false;   // Alt+Up: one row scrolls off per tick
     bool MainLoopStarted = false;  // from the first activation on
+    bool MainLoopResting = false;  // Timer1 stopped
+    TTick LastInputTick = 0;       // the last key, button or wheel event
+    TTick LastPaintTick = 0;       // the terminal area was last told to repaint
+    bool PaintDeferred = false;    // damage waits for the next frame
     int32_t BlinkPhase = 0;
     int32_t ShownBlinkPhase = 0;
     bool SerialBusy = false;       // the worker looks stuck, as of this tick
     TTick LastVanishCheck = 0;     // the open port's device was last looked for
     bool ReportingError = false;   // Timer4Timer is showing a report
     QSocketNotifier* RxWakeNotifier = nullptr;
+    std::unique_ptr<TModifierKeys> ModifierKeys;
 
     // One tick, step by step.
     void MainLoopTick();
@@ -310,6 +285,47 @@ private:
     TStatusReading StatusReading();
     // After a tick: go on ticking, or rest until the next change.
     void ScheduleMainLoop();
+    // Ends a rest now: the tick runs at once and the timer starts again.
+    void KickMainLoop();
+
+    // --- keyboard and mouse (input_events.cpp)
+    // Key preview, key translation and hot keys, mouse and wheel reports:
+    // one adapter between Qt's events and the input logic, made by
+    // InstallInput from the constructor. Declared after the state it uses,
+    // so it goes first when the window is torn down.
+    TKeyState Keys; // LastKey, LastKeyTick
+    void InstallInput();
+    struct TInputDeleter {
+        void operator()(TForm1Input* Input) const;
+    };
+    std::unique_ptr<TForm1Input, TInputDeleter> Input;
+
+    // --- the connect command
+    // The connect dialog's settings: its input and result, kept for the run.
+    TPortSettings DialogSettings;
+    // A quick reconnect was tried and no port has opened since: the next
+    // Ctrl+Space shows the dialog (prefilled with the last connection).
+    bool QuickReconnectSpent = false;
+    const TConnectDialogEnv* ConnectDialogEnv = &TConnectDialogEnv::Real();
+
+    // --- transfers (transfer_tick.cpp, paste_commands.cpp)
+    // Timer3 runs only while a paste runs or a transfer was announced:
+    // starts it when one of them waits for it.
+    void WakeTransferTimer();
+    // The window's side of a transfer: its file dialogs, the screen and the
+    // message box.
+    class TXModemWindowHost;
+    // The window was asked to close during a transfer: the transfer is
+    // cancelled and the window closes once it has returned.
+    bool CloseAfterTransfer = false;
+    // A transfer's file, from the picker.
+    bool ChooseTransferFile(TTransferDialog Which, std::string& Path);
+    // The window's own picker: its file dialogs.
+    bool ChooseFile(TTransferDialog Which, std::string& Path) override;
+    TTransferFilePicker* FilePicker = this;
+    QPointer<QWidget> TransferDialog; // the file dialog up during a transfer
+    // From closeEvent: true when the close has to wait for a transfer.
+    bool PostponeCloseForTransfer();
 
     std::unique_ptr<TCheckThread> BellThread;
     std::unique_ptr<TSerialThread> SerialThread;
@@ -317,9 +333,4 @@ private:
     class TReporterWake;
     std::unique_ptr<TReporterWake> ReporterWake;
     bool ApplicationEventsConnected = false;
-
-    // The window's own transfer file dialogs (transfer_tick.cpp).
-    bool ChooseFile(TTransferDialog Which, std::string& Path) override;
-    TTransferFilePicker* FilePicker = this;
-    QPointer<QWidget> TransferDialog; // the file dialog up during a transfer
 };

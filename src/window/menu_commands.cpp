@@ -69,16 +69,16 @@ private:
 // the dialog waits for the device ends the wait.
 class TWindowConnectEnv final : public TConnectDialogEnv {
 public:
-    TWindowConnectEnv(const TConnectDialogEnv& Machine, const bool& Ending) : Machine(Machine), Ending(Ending) {}
+    TWindowConnectEnv(const TConnectDialogEnv& Machine, const TWindowLifecycle& Life) : Machine(Machine), Life(Life) {}
     void ListPorts(std::vector<std::string>& List) const override { Machine.ListPorts(List); }
     const TClock& Clock() const override { return Machine.Clock(); }
     bool FileExists(const std::string& Path) const override { return Machine.FileExists(Path); }
     bool CtrlHeld() const override { return Machine.CtrlHeld(); }
-    bool ProgramEnding() const override { return Ending; }
+    bool ProgramEnding() const override { return Life.ShutDownBegun(); }
 
 private:
     const TConnectDialogEnv& Machine;
-    const bool& Ending;
+    const TWindowLifecycle& Life;
 };
 
 } // namespace
@@ -187,11 +187,11 @@ void TForm1::MenuItem1AClick(QObject* Sender)
         return;
     }
     if (step == TConnectStep::ShowDialog) {
-        const TWindowConnectEnv env(*ConnectDialogEnv, Lifecycle->Destroyed);
+        const TWindowConnectEnv env(*ConnectDialogEnv, *Lifecycle);
         TForm3 dialog(DialogSettings, env);
         TDialogOpenGuard open(DialogOpen);
         // The program may have shut down while the dialog was up.
-        if (dialog.exec() != QDialog::Accepted || Lifecycle->Destroyed)
+        if (dialog.exec() != QDialog::Accepted || Lifecycle->ShutDownBegun())
             return;
     }
     const TOpenPortArgs args = OpenPortArgs(DialogSettings.Format);
@@ -222,7 +222,7 @@ void TForm1::MenuItem2AClick(QObject*)
         if (!LogFileName.empty())
             dialog.selectFile(QString::fromStdString(LogFileName));
         TDialogOpenGuard open(DialogOpen);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty() || Lifecycle->Destroyed)
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty() || Lifecycle->ShutDownBegun())
             return;
         chosen = dialog.selectedFiles().constFirst();
     }

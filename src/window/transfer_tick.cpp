@@ -16,11 +16,26 @@
 
 namespace {
 
-// The window's side of a transfer: its file dialogs, the terminal screen and
-// the message box.
-class TWindowXModemHost final : public TXModemHost {
+// Long enough for a few bytes at the slowest line speed.
+constexpr int64_t kCloseDrainMs = 1000;
+
+// Waits, handling events, until the serial worker has taken every queued
+// byte, the port has closed or LimitMs has passed.
+void LetTxDrain(TSerialLink& Link, int64_t LimitMs)
+{
+    const TTick start = NowTick();
+    while (Link.TxRing.Waiting() > 0 && Link.ConnState.load(std::memory_order_acquire) == kConnOpen &&
+           ElapsedMs(start) < LimitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        SleepMs(1);
+    }
+}
+
+} // namespace
+
+class TForm1::TXModemWindowHost final : public TXModemHost {
 public:
-    explicit TWindowXModemHost(TForm1& Form) : Form(Form) {}
+    explicit TXModemWindowHost(TForm1& Form) : Form(Form) {}
 
     bool ChooseUploadFile(std::string& Path) override
     {
@@ -41,30 +56,13 @@ private:
     TForm1& Form;
 };
 
-// Long enough for a few bytes at the slowest line speed.
-constexpr int64_t kCloseDrainMs = 1000;
-
-// Waits, handling events, until the serial worker has taken every queued
-// byte, the port has closed or LimitMs has passed.
-void LetTxDrain(TSerialLink& Link, int64_t LimitMs)
-{
-    const TTick start = NowTick();
-    while (Link.TxRing.Waiting() > 0 && Link.ConnState.load(std::memory_order_acquire) == kConnOpen &&
-           ElapsedMs(start) < LimitMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        SleepMs(1);
-    }
-}
-
-} // namespace
-
 void TForm1::Timer3Timer()
 {
     if (XModem.XModemPending) {
         // Stopped while the transfer runs: the events handled during its
         // waits must not start this handler again.
         Timer3->stop();
-        TWindowXModemHost host(*this);
+        TXModemWindowHost host(*this);
         TSerialXModemLink link(Link);
         TXModem(link, host).Run(XModem);
         if (CloseAfterTransfer) {
@@ -93,7 +91,7 @@ void TForm1::WakeTransferTimer()
 {
     // Inside a transfer the timer is off on purpose; a paste starts at the
     // pace of its bytes, an announced transfer at once.
-    if (!MainLoopStarted || Lifecycle->Destroyed || XModem.XModemRunning || Timer3->isActive())
+    if (!MainLoopStarted || Lifecycle->ShutDownBegun() || XModem.XModemRunning || Timer3->isActive())
         return;
     if (PasteState.Running() || XModem.XModemPending)
         Timer3->start(TPasteFeeder::kPasteInterval);

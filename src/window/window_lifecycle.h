@@ -26,8 +26,9 @@ public:
     // The application became active: true the first time only.
     bool Activate();
     void Deactivate() { AppActive = false; }
-    bool FirstActivation = true; // the first activation has not come yet
-    bool AppActive = false;
+    // The first activation has not come yet.
+    bool FirstActivationDue() const { return FirstActivation; }
+    bool Active() const { return AppActive; }
 
     // --- fading
     // The window is first shown fully transparent.
@@ -35,11 +36,9 @@ public:
     // One executed tick of the main loop, IntervalMs long: six ticks of
     // delay, then 17 more of the 255 steps of opacity per tick.
     void FadeInStep(int32_t IntervalMs);
-    bool FadeInActive = true;
-    int32_t FadeInDelay = -90; // ms of delay left, counted up to 0
-    // The opacity as the window's own state (0..255 and the switch).
-    int32_t AlphaBlendValue = 255;
-    bool AlphaBlend = false;
+    bool FadingIn() const { return FadeInActive; }
+    // The window's opacity as it is set, from 0 (transparent) to 255.
+    int32_t Opacity() const { return AlphaBlend ? AlphaBlendValue : 255; }
 
     // --- Wayland's maximize button (from the window's show and resize)
     void WatchMaximize();
@@ -61,7 +60,7 @@ public:
     // no window-system call.
     void EndWithoutDisplay();
     // The shut-down has begun: nothing new may start.
-    bool Destroyed = false;
+    bool ShutDownBegun() const { return Destroyed; }
 
 private:
     void ApplyOpacity();
@@ -77,4 +76,12 @@ private:
     const TStatusLineView& Titles;
     TMaximizePhase Maximize = TMaximizePhase::None;
     bool EndingOnSignal = false;
+    bool Destroyed = false;
+    bool FirstActivation = true;
+    bool AppActive = false;
+    bool FadeInActive = true;
+    int32_t FadeInDelay = -90; // ms of delay left, counted up to 0
+    // The opacity as the window's own state (0..255 and the switch).
+    int32_t AlphaBlendValue = 255;
+    bool AlphaBlend = false;
 };

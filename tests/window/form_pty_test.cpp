@@ -35,7 +35,7 @@ protected:
         Worker = std::make_unique<TSerialThread>(F.Link);
         ASSERT_TRUE(Worker->Started());
         F.show();
-        ASSERT_TRUE(ProcessUntil([&] { return !F.Lifecycle->FirstActivation; }));
+        ASSERT_TRUE(ProcessUntil([&] { return !F.Lifecycle->FirstActivationDue(); }));
         F.Link.OpenPort(Device.SlavePath, 115200, 8, 0, 1);
         ASSERT_EQ(F.Link.ConnState.load(), kConnOpen);
     }
@@ -51,7 +51,7 @@ TEST_F(FormWithDevice, ShowsTextColoursAndGraphicsAndAnswersEnq)
     ASSERT_TRUE(Device.Send("Hello\r\n\x1b[31mRED\x1b[0m plain\r\n"
                             "\x10INK 0 255 0 5\r\x10LINE 0 200 600 200\r"));
     ASSERT_TRUE(ProcessUntil([&] {
-        return Rig.Row(1) == "Hello" && Rig.Row(2) == "RED plain" && F.Term.Gfx.Visible && !F.Lifecycle->FadeInActive;
+        return Rig.Row(1) == "Hello" && Rig.Row(2) == "RED plain" && F.Term.Gfx.Visible && !F.Lifecycle->FadingIn();
     }));
     EXPECT_EQ(F.StatusLine.AppTitle(), Device.SlavePath + ":115200");
     EXPECT_EQ(F.windowIconText().toStdString(), Device.SlavePath + ":115200");
@@ -95,17 +95,16 @@ TEST_F(FormWithDevice, AByteAfterARestIsShownByTheNextTick)
         // again for a moment: wait until it is found resting on return.
         bool resting = false;
         for (int tries = 0; tries < 5 && !resting; ++tries)
-            resting = ProcessUntil([&] { return F.MainLoopResting; }, 10000);
+            resting = ProcessUntil([&] { return !F.Timer1->isActive(); }, 10000);
         ASSERT_TRUE(resting);
-        EXPECT_FALSE(F.Timer1->isActive());
         ASSERT_TRUE(Device.Send(text.substr(text.size() - 1)));
         // No events are handled meanwhile: the bytes wait in the ring and
         // the worker has signalled the window.
         ASSERT_TRUE(WaitUntil([&] { return !F.Link.RxRing.IsEmpty(); }));
         pollfd wake{F.Link.RxWakeFd(), POLLIN, 0};
         EXPECT_EQ(poll(&wake, 1, 2000), 1);
-        const int64_t ticks = F.MainLoopTicks;
-        ASSERT_TRUE(ProcessUntil([&] { return F.MainLoopTicks > ticks; }));
+        const int64_t ticks = Rig.Keys->ExecutedTicks;
+        ASSERT_TRUE(ProcessUntil([&] { return Rig.Keys->ExecutedTicks > ticks; }));
         EXPECT_EQ(Rig.Row(1), text);
     }
     F.close();

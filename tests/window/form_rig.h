@@ -4,6 +4,7 @@
 // into a temporary folder, and no worker runs unless a test starts one.
 
 #include "qt_test_app.h"
+#include "window/main_loop_schedule.h"
 #include "window/main_window.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,7 +35,13 @@ public:
             SleepMs(DelayMs);
         return Shift;
     }
-    bool CapsLockOn() const override { return Caps; }
+    // Each executed tick asks once, for the cursor's colour.
+    bool CapsLockOn() const override
+    {
+        ++ExecutedTicks;
+        return Caps;
+    }
+    mutable int64_t ExecutedTicks = 0;
     // Caps Lock switched in another window: the keyboard's state changes
     // with no key event to this program.
     void SwitchCapsLockElsewhere()
@@ -99,24 +107,42 @@ struct TFormRig {
         ring.Head.store(head);
     }
 
-    // One executed tick: the application counts as idle, so it is not one
-    // of the half-rate ticks that do nothing, and the last repaint is a
-    // frame old, so the tick shows what it changed.
+    // One executed tick, as the loop runs it while the application is idle:
+    // the idle event comes first, so the tick is not one of the half-rate
+    // ticks of a busy application; a frame the tick holds, as the area was
+    // repainted less than a frame ago, is let come, so that the tick has
+    // shown what it changed when this returns.
     void Tick()
     {
-        Form->LastIdleTick = NowTick();
-        Form->PumpSkipToggle = true;
-        Form->LastPaintTick = 0;
+        Form->ApplicationPropertiesIdle();
         Form->Timer1Timer();
+        ASSERT_TRUE(ProcessUntil([&] { return !Form->LoopSnapshot().PaintDeferred; }));
     }
 
     // --- the situations the window reacts to, as its collaborators and the
-    // user bring them about
+    // user bring them about. No serial worker runs in the rig: what it would
+    // leave in the link (the port's state, its heartbeat, the stamps of the
+    // last bytes) is set as it would set it, and so is the progress of a
+    // paste, which the feeder makes at the pace of the clock.
 
-    // The port open (or closed), as the serial worker leaves it.
-    void SetOnline(bool On) { Form->Link.ConnState = On ? kConnOpen : kConnClosed; }
+    // The port open (or closed), as the serial worker leaves it. Its device
+    // is a file of the rig's folder, there for as long as the port is open
+    // (the error reporter looks for it).
+    void SetOnline(bool On)
+    {
+        if (On) {
+            Form->Link.ConnPort = Folder + "ttyRig";
+            std::ofstream(Form->Link.ConnPort).flush();
+        }
+        Form->Link.ConnState = On ? kConnOpen : kConnClosed;
+    }
     // Hold (Alt+8): the pump leaves the receive ring alone.
-    void SetHold(bool On) { Form->Link.Hold = On; }
+    void SetHold(bool On)
+    {
+        if (Form->Link.Hold != On)
+            PressKey(Qt::Key_8, Qt::AltModifier);
+        EXPECT_EQ(Form->Link.Hold, On);
+    }
     // A paste of Text under way with its first Sent bytes sent.
     void StartPaste(const std::string& Text, int32_t Sent = 0)
     {
@@ -124,7 +150,8 @@ struct TFormRig {
         Form->PasteState.Len = static_cast<int32_t>(Text.size());
         Form->PasteState.Pos = Sent + 1;
     }
-    void EndPaste() { Form->PasteState.Cancel(); }
+    // The command menu's "CANCEL paste".
+    void EndPaste() { Form->MenuItem4BClick(); }
     // The serial worker's last sign of life, AgoMs ago: past 300 ms it
     // counts as stuck, in a read when InRead.
     void Heartbeat(int64_t AgoMs = 0, bool InRead = false)
@@ -138,19 +165,43 @@ struct TFormRig {
         Form->Link.LastRxTick = NowTick() - static_cast<TTick>(RxAgoMs);
         Form->Link.LastTxTick = NowTick() - static_cast<TTick>(TxAgoMs);
     }
-    // The application idle, or busy (not idle for the last 100 ms).
-    void SetIdle(bool Idle) { Form->LastIdleTick = NowTick() - (Idle ? 0 : 200); }
-    // The lamp test (a hot key): every status label shows.
-    void SetLampTest(bool On) { Form->LampTest = On; }
-    // The window in front with no dialog over it (the logo goes away).
-    void SetActive(bool On) { Form->Lifecycle->AppActive = On; }
-
-    // A key pressed and released on the window.
-    void PressKey(int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
+    // The application idle (its event loop just went to wait), or busy: its
+    // event loop has not waited for longer than a busy application's time.
+    void SetIdle(bool Idle)
     {
-        QKeyEvent press(QEvent::KeyPress, Key, Modifiers);
+        if (Idle)
+            Form->ApplicationPropertiesIdle();
+        else
+            SleepMs(kBusyAppMs + 1);
+    }
+    // The lamp test (Ctrl+2, which says in a box what it switched to):
+    // every status label shows.
+    void SetLampTest(bool On)
+    {
+        for (int i = 0; i < 2; ++i) {
+            TMessageCatcher catcher;
+            PressKey(Qt::Key_2, Qt::ControlModifier);
+            if (catcher.Messages.size() == 1 && (catcher.Messages[0].Text.find(" ON") != std::string::npos) == On)
+                return;
+        }
+        ADD_FAILURE() << "Ctrl+2 did not switch the lamp test " << (On ? "on" : "off");
+    }
+    // The application activated (the first time: the main loop starts) or
+    // left.
+    void SetActive(bool On)
+    {
+        if (On)
+            Form->ApplicationPropertiesActivate();
+        else
+            Form->ApplicationPropertiesDeactivate();
+    }
+
+    // A key pressed and released on the window; Text is what it types.
+    void PressKey(int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier, const QString& Text = {})
+    {
+        QKeyEvent press(QEvent::KeyPress, Key, Modifiers, Text);
         QApplication::sendEvent(Form.get(), &press);
-        QKeyEvent release(QEvent::KeyRelease, Key, Modifiers);
+        QKeyEvent release(QEvent::KeyRelease, Key, Modifiers, Text);
         QApplication::sendEvent(Form.get(), &release);
     }
     // F11 asks the device for a transfer and opens the watch for its
@@ -169,14 +220,17 @@ struct TFormRig {
         Form->Timer3Timer();
     }
 
-    // The loop started by the first activation, with nothing under way:
-    // faded in, no key or button for a while, the worker waiting for work,
-    // the last bytes received and sent TrafficAgoMs ago.
+    // The loop started by the first activation, with nothing under way: the
+    // fade-in run to its end, no key, button or wheel for a while (the
+    // activation counts as one), the worker waiting for work, the last bytes
+    // received and sent TrafficAgoMs ago.
     void StartQuietLoop(int64_t TrafficAgoMs = 5000)
     {
-        Form->ApplicationPropertiesActivate();
-        Form->Lifecycle->FadeInActive = false;
-        Form->Keys.LastKeyTick = Form->LastInputTick = NowTick() - 5000;
+        SetActive(true);
+        for (int i = 0; i < 100 && Form->Lifecycle->FadingIn(); ++i)
+            Tick();
+        ASSERT_FALSE(Form->Lifecycle->FadingIn());
+        SleepMs(kRecentInputMs);
         Form->Link.SerialWaiting = true;
         LastTraffic(TrafficAgoMs, TrafficAgoMs);
     }

@@ -13,6 +13,8 @@
 #include "window/config_file.h"
 #include "window/error_messages.h"
 #include "window/layout.h"
+#include "window/main_loop_schedule.h"
+#include "window/modal_driver.h"
 #include "window/palette_file.h"
 #include "window/receive_pump.h"
 #include "window/status_line.h"
@@ -35,6 +37,9 @@ namespace {
 
 // The cursor block as the user sees it: there and in its shown blink phase.
 bool CursorShown(const TForm1& F) { return F.VTcursor->isVisibleTo(F.Panel1) && F.VTcursor->Shown(); }
+
+// The started main loop rests: its 15 ms timer is off.
+bool Resting(const TForm1& F) { return !F.Timer1->isActive(); }
 
 const auto* const kQt = ::testing::AddGlobalTestEnvironment(new TQtAppEnvironment<QApplication>);
 
@@ -85,13 +90,12 @@ TEST(FormFirstActivation, AShownWindowThatIsNeverActivatedStillStartsAfterASecon
     f.setWindowFlag(Qt::ToolTip, true);
     f.show();
     ProcessFor(300);
-    EXPECT_TRUE(f.Lifecycle->FirstActivation);
-    EXPECT_TRUE(ProcessUntil([&] { return !f.Lifecycle->FirstActivation; }, 3000));
+    EXPECT_TRUE(f.Lifecycle->FirstActivationDue());
+    EXPECT_TRUE(ProcessUntil([&] { return !f.Lifecycle->FirstActivationDue(); }, 3000));
     EXPECT_TRUE(f.Timer1->isActive());
     // The fade-in then runs from the main loop.
-    EXPECT_TRUE(ProcessUntil([&] { return !f.Lifecycle->FadeInActive; }, 3000));
-    EXPECT_EQ(f.Lifecycle->AlphaBlendValue, 255);
-    EXPECT_FALSE(f.Lifecycle->AlphaBlend);
+    EXPECT_TRUE(ProcessUntil([&] { return !f.Lifecycle->FadingIn(); }, 3000));
+    EXPECT_EQ(f.Lifecycle->Opacity(), 255);
     f.hide();
 }
 
@@ -129,15 +133,11 @@ TEST(FormStartUp, StartsTransparentAndIdleWithClearedLayers)
     EXPECT_EQ(f.windowTitle(), "Kolvane64");
     EXPECT_EQ(f.StatusLine.AppTitle(), "Kolvane64");
     EXPECT_EQ(f.Settings->CfgFileName, rig.ConfigPath);
-    EXPECT_EQ(f.ExeFolder, rig.Folder);
-    // A folder the user may write: the file dialogs start beside the program.
-    EXPECT_EQ(f.DialogFolder, rig.Folder);
-    EXPECT_EQ(f.Lifecycle->AlphaBlendValue, 0);
-    EXPECT_TRUE(f.Lifecycle->AlphaBlend);
+    EXPECT_EQ(f.Lifecycle->Opacity(), 0);
     EXPECT_FALSE(f.Timer1->isActive());
     EXPECT_FALSE(f.Timer3->isActive());
     EXPECT_FALSE(f.Timer4->isActive());
-    EXPECT_TRUE(f.Lifecycle->FirstActivation);
+    EXPECT_TRUE(f.Lifecycle->FirstActivationDue());
     EXPECT_FALSE(f.Term.Gfx.Visible);
     EXPECT_EQ(f.Term.Palette, DefaultPalette);
     EXPECT_EQ(f.Term.Cursor.CurCol, 1);
@@ -355,16 +355,17 @@ TEST(FormActivation, TheFirstActivationStampsEveryTickAndStartsTheTimers)
 {
     TFormRig rig;
     TForm1& f = *rig.Form;
-    f.Panel2->show();
+    ASSERT_TRUE(f.Panel2->isVisibleTo(&f)) << "the bell-volume pop-up is made shown";
     const TTick before = NowTick();
-    f.ApplicationPropertiesActivate();
+    rig.SetActive(true);
     const TTick after = NowTick();
 
-    const TTick t = f.LastIdleTick;
+    const TTick t = f.Link.LastRxTick;
     EXPECT_GE(t, before);
     EXPECT_LE(t, after);
-    for (TTick stamped : {f.Link.LastRxTick.load(), f.Link.LastTxTick.load(), f.Term.LastEscTick, f.Link.ConnTick,
-                          f.Link.SerialHeartbeat.load(), f.Keys.LastKeyTick})
+    const TLoopSnapshot loop = f.LoopSnapshot();
+    for (TTick stamped : {f.Link.LastTxTick.load(), f.Term.LastEscTick, f.Link.ConnTick, f.Link.SerialHeartbeat.load(),
+                          loop.LastKeyTick, loop.LastInputTick})
         EXPECT_EQ(stamped, t);
     EXPECT_TRUE(f.Timer1->isActive());
     EXPECT_EQ(f.Timer1->interval(), 15);
@@ -372,34 +373,48 @@ TEST(FormActivation, TheFirstActivationStampsEveryTickAndStartsTheTimers)
     EXPECT_EQ(f.Timer3->interval(), 300);
     EXPECT_TRUE(f.Timer4->isActive()) << "what was posted before is reported";
     EXPECT_FALSE(f.Panel2->isVisibleTo(&f));
-    EXPECT_TRUE(f.Lifecycle->AppActive);
-    EXPECT_FALSE(f.Lifecycle->FirstActivation);
+    EXPECT_TRUE(f.Lifecycle->Active());
+    EXPECT_FALSE(f.Lifecycle->FirstActivationDue());
+    // The application counts as idle from then on: the first tick is no
+    // half-rate tick of a busy one.
+    rig.Receive("A");
+    f.Timer1Timer();
+    EXPECT_TRUE(f.Link.RxRing.IsEmpty());
 
-    // Later activations only switch AppActive.
-    f.ApplicationPropertiesDeactivate();
-    EXPECT_FALSE(f.Lifecycle->AppActive);
-    f.Link.LastRxTick = 1;
-    f.Keys.LastKeyTick = 1;
-    f.Panel2->show();
-    f.Timer3->stop();
-    f.ApplicationPropertiesActivate();
-    EXPECT_TRUE(f.Lifecycle->AppActive);
-    EXPECT_EQ(f.Link.LastRxTick.load(), 1u);
-    EXPECT_EQ(f.Keys.LastKeyTick, 1u);
+    // Later activations only switch AppActive: no stamp is taken again (a
+    // stamp taken a few milliseconds later would differ), the pop-up stays,
+    // a timer that stopped stays stopped.
+    rig.SetActive(false);
+    EXPECT_FALSE(f.Lifecycle->Active());
+    rig.PressKey(Qt::Key_Period, Qt::AltModifier); // the pop-up again
+    f.Timer3Timer(); // nothing to pace: the transfer timer stops
+    ASSERT_FALSE(f.Timer3->isActive());
+    const TTick rx = f.Link.LastRxTick, key = f.LoopSnapshot().LastKeyTick;
+    SleepMs(2);
+    rig.SetActive(true);
+    EXPECT_TRUE(f.Lifecycle->Active());
+    EXPECT_EQ(f.Link.LastRxTick.load(), rx);
+    EXPECT_EQ(f.LoopSnapshot().LastKeyTick, key);
     EXPECT_TRUE(f.Panel2->isVisibleTo(&f));
     EXPECT_FALSE(f.Timer3->isActive());
 }
 
-TEST(FormActivation, IdleEventsStampTheIdleTick)
+// While the event loop keeps coming back to wait, the application counts as
+// idle and every tick runs: after a time without waiting, the ticks run
+// again once it has waited.
+TEST(FormActivation, IdleEventsKeepEveryTickRunning)
 {
     TFormRig rig;
     TForm1& f = *rig.Form;
     f.show();
-    ASSERT_TRUE(ProcessUntil([&] { return !f.Lifecycle->FirstActivation; }));
-    f.LastIdleTick = 0;
-    const TTick before = NowTick();
-    ProcessFor(50);
-    EXPECT_GE(f.LastIdleTick, before);
+    ASSERT_TRUE(ProcessUntil([&] { return !f.Lifecycle->FirstActivationDue(); }));
+    rig.SetIdle(false);
+    ProcessFor(20);
+    for (const char* bytes : {"A", "B"}) {
+        rig.Receive(bytes);
+        f.Timer1Timer();
+        EXPECT_TRUE(f.Link.RxRing.IsEmpty()) << bytes;
+    }
     f.hide();
 }
 
@@ -595,14 +610,14 @@ TEST(MainLoopTick, TextSkippedWhileTheRingWasNearlyFullIsDrawnOnceThePumpHasCaug
     TFormRig rig;
     TForm1& f = *rig.Form;
     f.show();
-    f.Link.Hold = true;
+    rig.SetHold(true);
     std::string burst;
     for (int n = 0; burst.size() < 260000; ++n)
         burst += "burst line " + std::to_string(n) + " " + std::string(static_cast<size_t>(n % 50), '#') + "\r\n";
     rig.Receive(burst);
     rig.Tick();
     ASSERT_TRUE(f.Term.RxNearlyFull);
-    f.Link.Hold = false;
+    rig.SetHold(false);
     for (int ticks = 0; f.Link.RxRing.Waiting() > 0 && ticks < 10000; ++ticks)
         rig.Tick();
     ASSERT_EQ(f.Link.RxRing.Waiting(), 0);
@@ -635,15 +650,14 @@ TEST(MainLoopTick, FadeInWaitsSixTicksThenRisesToOpaqueInFifteen)
     std::vector<int> alpha;
     for (int i = 0; i < 22; ++i) {
         rig.Tick();
-        alpha.push_back(f.Lifecycle->AlphaBlendValue);
+        alpha.push_back(f.Lifecycle->Opacity());
     }
     std::vector<int> expected(6, 0);
     for (int a = 17; a <= 255; a += 17)
         expected.push_back(a);
     expected.push_back(255);
     EXPECT_EQ(alpha, expected);
-    EXPECT_FALSE(f.Lifecycle->FadeInActive);
-    EXPECT_FALSE(f.Lifecycle->AlphaBlend);
+    EXPECT_FALSE(f.Lifecycle->FadingIn());
 }
 
 // A byte arrives before each tick: a tick that runs shows it, an empty one
@@ -682,6 +696,8 @@ TEST(MainLoopRest, StopsTheTickAndWakesForTheNextBlinkOrAgeText)
         int64_t AgeMs;        // of the last received and sent bytes
         int64_t LongestRestMs; // -1: nothing to wake for
     };
+    // One window for all, in this order: the lamp test is switched on once,
+    // by a key, after which the loop waits a while for the next.
     const TCase cases[] = {
         {"blink", true, false, 5000, 500},
         {"nothing_changes", false, false, 5000, -1},
@@ -689,17 +705,24 @@ TEST(MainLoopRest, StopsTheTickAndWakesForTheNextBlinkOrAgeText)
         {"age_seconds", false, true, 90000, 1000},
         {"age_over_an_hour", false, true, 4000000, -1},
     };
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    rig.StartQuietLoop();
+    bool lampTest = false, cursorOn = true;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TFormRig rig;
-        TForm1& f = *rig.Form;
-        rig.StartQuietLoop(c.AgeMs);
-        f.Term.Cursor.CursorOn = c.CursorOn;
-        f.Term.Cursor.CursorMoved = false; // shown whatever the phase
-        f.LampTest = c.LampTest;
+        if (c.LampTest != lampTest) {
+            rig.SetLampTest(c.LampTest);
+            SleepMs(kRecentInputMs);
+            lampTest = c.LampTest;
+        }
+        if (c.CursorOn != cursorOn) {
+            rig.Receive(c.CursorOn ? "\x1b[?25h" : "\x1b[?25l"); // the device shows or hides the cursor
+            cursorOn = c.CursorOn;
+        }
+        rig.LastTraffic(c.AgeMs, c.AgeMs);
         rig.Tick();
-        ASSERT_TRUE(f.MainLoopResting);
-        EXPECT_FALSE(f.Timer1->isActive());
+        ASSERT_TRUE(Resting(f));
         EXPECT_TRUE(f.Link.RxWakeWanted.load()) << "a received byte will wake the loop";
         if (c.LongestRestMs < 0) {
             EXPECT_FALSE(f.RestTimer->isActive());
@@ -712,11 +735,10 @@ TEST(MainLoopRest, StopsTheTickAndWakesForTheNextBlinkOrAgeText)
         // The wake runs a tick, which rests again. An event the platform
         // delivers late (the window's activation) may keep the tick going a
         // little longer, so the test waits for the rest, not for one tick.
-        const int64_t ticks = f.MainLoopTicks;
+        const int64_t ticks = rig.Keys->ExecutedTicks;
         const QString age = f.StatusLine.Label2->text();
         const bool cursorShown = CursorShown(f);
-        ASSERT_TRUE(ProcessUntil([&] { return f.MainLoopTicks > ticks && f.MainLoopResting; }, 3000));
-        EXPECT_FALSE(f.Timer1->isActive());
+        ASSERT_TRUE(ProcessUntil([&] { return rig.Keys->ExecutedTicks > ticks && Resting(f); }, 3000));
         if (c.CursorOn) {
             EXPECT_NE(CursorShown(f), cursorShown) << "woken where the cursor blinks";
         }
@@ -726,53 +748,113 @@ TEST(MainLoopRest, StopsTheTickAndWakesForTheNextBlinkOrAgeText)
     }
 }
 
-// Whatever is under way keeps the 15 ms tick running; a kick from rest
-// (a key, a button, activation, received bytes) starts it at once.
-TEST(MainLoopRest, RunsTheTickWhileAnythingIsUnderWay)
+// Each thing under way, brought about as the user, the device or the worker
+// would, reaches what the loop decides on, which then keeps the tick; a
+// quiet window shows none of them. (What each one means for the tick is
+// the schedule's own table.)
+TEST(MainLoopRest, WhatIsUnderWayReachesTheLoopsDecision)
 {
-    const std::vector<std::pair<const char*, std::function<void(TForm1&, TFormRig&)>>> cases = {
-        {"bytes_waiting", [](TForm1& F, TFormRig& R) {
-             F.Link.Hold = true; // the pump takes nothing while the screen is held
-             R.Receive("x");
-             F.Link.Hold = false;
-         }},
-        {"bytes_just_came", [](TForm1& F, TFormRig&) { F.Link.LastRxTick = NowTick(); }},
-        {"paste", [](TForm1& F, TFormRig&) {
-             F.PasteState.Buf = "abc";
-             F.PasteState.Len = 3;
-             F.PasteState.Pos = 1;
-         }},
-        {"transfer_announced", [](TForm1& F, TFormRig&) { F.XModem.XModemReceiveSeen = true; }},
-        {"fade", [](TForm1& F, TFormRig&) { F.Lifecycle->FadeInActive = true; }},
-        {"bell_pop_up", [](TForm1& F, TFormRig&) { F.Panel2->ShowFor("BELL volume:", 1000); }},
-        {"hold_lamp", [](TForm1& F, TFormRig&) { F.Link.Hold = true; }},
-        {"announcement_watch", [](TForm1& F, TFormRig&) { F.XModem.OpenWatch(); }},
-        {"key_just_pressed", [](TForm1& F, TFormRig&) { F.Keys.LastKeyTick = NowTick(); }},
-        {"worker_stuck", [](TForm1& F, TFormRig&) {
-             F.Link.SerialWaiting = false;
-             F.Link.SerialHeartbeat = NowTick() - 2000;
-         }},
+    struct TCase {
+        const char* Name;
+        std::function<void(TFormRig&)> Start;
+        std::function<bool(const TLoopSnapshot&)> Shown;
     };
-    for (const auto& [name, start] : cases) {
-        SCOPED_TRACE(name);
+    const TCase cases[] = {
+        {"bytes_waiting",
+         [](TFormRig& R) {
+             R.SetHold(true); // the pump takes nothing while the screen is held
+             R.Receive("x");
+             R.SetHold(false);
+         },
+         [](const TLoopSnapshot& S) { return S.RxWaiting; }},
+        {"bytes_just_came", [](TFormRig& R) { R.LastTraffic(0, 60000); },
+         [](const TLoopSnapshot& S) { return S.Now - S.LastRxTick < kRecentRxMs; }},
+        {"paste", [](TFormRig& R) { R.StartPaste("abc"); }, [](const TLoopSnapshot& S) { return S.PasteRunning; }},
+        {"transfer_announced",
+         [](TFormRig& R) {
+             R.OpenTransferWatch();
+             R.Receive("XMODEM RECEIVE\r\n");
+             R.Tick();
+         },
+         [](const TLoopSnapshot& S) { return S.TransferAnnounced && S.TransferPending; }},
+        {"bell_pop_up", [](TFormRig& R) { R.PressKey(Qt::Key_Period, Qt::AltModifier); },
+         [](const TLoopSnapshot& S) { return S.BellPopUpShown; }},
+        {"hold_lamp", [](TFormRig& R) { R.SetHold(true); }, [](const TLoopSnapshot& S) { return S.Hold; }},
+        {"announcement_watch", [](TFormRig& R) { R.OpenTransferWatch(); },
+         [](const TLoopSnapshot& S) { return S.WatchOpen; }},
+        {"scroll_off",
+         [](TFormRig& R) {
+             R.Receive("\r\n\r\nthird");
+             R.Tick();
+             R.PressKey(Qt::Key_Up, Qt::AltModifier);
+         },
+         [](const TLoopSnapshot& S) { return S.ScrollUpActive; }},
+        {"key_just_pressed", [](TFormRig& R) { R.PressKey(Qt::Key_Shift); },
+         [](const TLoopSnapshot& S) { return S.Now - S.LastKeyTick < kRecentInputMs; }},
+        {"worker_stuck",
+         [](TFormRig& R) {
+             R.Form->Link.SerialWaiting = false;
+             R.Heartbeat(2000);
+             R.Tick();
+         },
+         [](const TLoopSnapshot& S) { return S.SerialBusy; }},
+        {"cursor_moved",
+         [](TFormRig& R) {
+             R.Receive("x");
+             R.Tick();
+         },
+         [](const TLoopSnapshot& S) { return S.CursorMoved; }},
+        {"window_activated_for_the_logo", [](TFormRig& R) { R.SetActive(true); },
+         [](const TLoopSnapshot& S) { return S.AppActive && S.LogoShown; }},
+        {"port_opened_for_the_titles", [](TFormRig& R) { R.SetOnline(true); },
+         [](const TLoopSnapshot& S) { return S.ConnState != S.ShownConnState; }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
         TFormRig rig;
         TForm1& f = *rig.Form;
-        rig.StartQuietLoop();
+        // A new window fades in; then, with the worker waiting for work and
+        // the logo shown as the window was never activated, nothing is
+        // under way.
+        EXPECT_TRUE(f.LoopSnapshot().FadeInActive);
+        EXPECT_TRUE(MainLoopUnderWay(f.LoopSnapshot()));
+        f.Link.SerialWaiting = true;
+        for (int i = 0; i < 100 && f.Lifecycle->FadingIn(); ++i)
+            rig.Tick();
         rig.Tick();
-        ASSERT_TRUE(f.MainLoopResting);
+        ASSERT_FALSE(c.Shown(f.LoopSnapshot()));
+        ASSERT_FALSE(MainLoopUnderWay(f.LoopSnapshot()));
 
-        start(f, rig);
-        f.KickMainLoop();
-        EXPECT_TRUE(f.Timer1->isActive());
-        EXPECT_FALSE(f.RestTimer->isActive());
-        EXPECT_FALSE(f.Link.RxWakeWanted.load());
-        const int64_t ticks = f.MainLoopTicks;
-        QCoreApplication::processEvents();
-        // On a slow machine the 15 ms timer may fire in the same pass.
-        EXPECT_GE(f.MainLoopTicks, ticks + 1) << "the kick runs a tick at once";
-        EXPECT_TRUE(f.Timer1->isActive());
-        EXPECT_FALSE(f.MainLoopResting);
+        c.Start(rig);
+        EXPECT_TRUE(c.Shown(f.LoopSnapshot()));
+        EXPECT_TRUE(MainLoopUnderWay(f.LoopSnapshot()));
+        rig.SetOnline(false);
     }
+}
+
+// A kick from rest (a key, a button, activation, received bytes) starts the
+// tick at once, and the loop goes on ticking while something is under way:
+// here a worker that looks stuck, which comes about without a kick of its
+// own.
+TEST(MainLoopRest, AKickFromRestRunsTheTickWhichGoesOnWhileSomethingIsUnderWay)
+{
+    TFormRig rig;
+    TForm1& f = *rig.Form;
+    rig.StartQuietLoop();
+    rig.Tick();
+    ASSERT_TRUE(Resting(f));
+
+    f.Link.SerialWaiting = false;
+    rig.Heartbeat(2000);
+    rig.SetActive(true); // activation kicks the loop
+    EXPECT_TRUE(f.Timer1->isActive());
+    EXPECT_FALSE(f.RestTimer->isActive());
+    EXPECT_FALSE(f.Link.RxWakeWanted.load());
+    const int64_t ticks = rig.Keys->ExecutedTicks;
+    QCoreApplication::processEvents();
+    // On a slow machine the 15 ms timer may fire in the same pass.
+    EXPECT_GE(rig.Keys->ExecutedTicks, ticks + 1) << "the kick runs a tick at once";
+    EXPECT_TRUE(f.Timer1->isActive()) << "and the tick goes on";
 }
 
 // Caps Lock switched in another window wakes a resting loop, whose next
@@ -783,19 +865,19 @@ TEST(MainLoopRest, CapsLockSwitchedInAnotherWindowWakesTheLoop)
 {
     TFormRig rig;
     TForm1& f = *rig.Form;
+    rig.Receive("\x1b[?25l"); // the device hides the cursor
     rig.StartQuietLoop();
-    f.Term.Cursor.CursorOn = false;
     rig.Tick();
-    ASSERT_TRUE(f.MainLoopResting);
+    ASSERT_TRUE(Resting(f));
     ASSERT_FALSE(f.RestTimer->isActive());
     const QColor red(255, 0, 0), lime(0, 255, 0);
     ASSERT_EQ(Background(f.VTcursor), red);
 
-    const int64_t ticks = f.MainLoopTicks;
+    const int64_t ticks = rig.Keys->ExecutedTicks;
     rig.Keys->SwitchCapsLockElsewhere();
     EXPECT_TRUE(ProcessUntil([&] { return Background(f.VTcursor) == lime; }, 3000));
-    EXPECT_GT(f.MainLoopTicks, ticks);
-    EXPECT_TRUE(ProcessUntil([&] { return f.MainLoopResting; }, 3000)) << "and rests again";
+    EXPECT_GT(rig.Keys->ExecutedTicks, ticks);
+    EXPECT_TRUE(ProcessUntil([&] { return Resting(f); }, 3000)) << "and rests again";
 }
 
 TEST(MainLoopTick, CursorColourFollowsShiftAndCapsLock)
@@ -849,28 +931,27 @@ TEST(MainLoopTick, ATickWithinAFrameHoldsWhatItWouldShowUntilTheFrameIsDue)
 {
     TFormRig rig;
     TForm1& f = *rig.Form;
-    rig.Tick();
+    rig.Receive("x\r");
+    rig.Tick(); // the area is repainted
     const QString before = f.StatusLine.Label1->text();
     const QPoint place = f.VTcursor->pos();
     const QColor colour = Background(f.VTcursor);
     rig.Keys->Caps = true;
     rig.Receive("abc");
-    f.LastIdleTick = NowTick();
-    f.PumpSkipToggle = true;
-    f.LastPaintTick = NowTick(); // the area was repainted just now
-    const int64_t ticks = f.MainLoopTicks + 1;
+    f.ApplicationPropertiesIdle();
     f.Timer1Timer();
+    const int64_t ticks = rig.Keys->ExecutedTicks;
     EXPECT_EQ(rig.Row(1), "abc") << "the pump runs";
     EXPECT_EQ(f.StatusLine.Label1->text(), before);
     EXPECT_EQ(f.VTcursor->pos(), place);
     EXPECT_EQ(Background(f.VTcursor), colour);
-    EXPECT_TRUE(f.PaintDeferred);
+    EXPECT_TRUE(f.LoopSnapshot().PaintDeferred);
     EXPECT_TRUE(MainLoopUnderWay(f.LoopSnapshot())) << "the loop does not rest on a held repaint";
     EXPECT_TRUE(f.Panel1->DamagePending());
 
     rig.Receive("de");
-    ASSERT_TRUE(ProcessUntil([&] { return !f.PaintDeferred; })) << "the held repaint comes by itself";
-    EXPECT_EQ(f.MainLoopTicks, ticks);
+    ASSERT_TRUE(ProcessUntil([&] { return !f.LoopSnapshot().PaintDeferred; })) << "the held repaint comes by itself";
+    EXPECT_EQ(rig.Keys->ExecutedTicks, ticks);
     EXPECT_EQ(rig.Row(1), "abcde");
     EXPECT_EQ(f.StatusLine.Label1->text(), "65 row=01 col=06 key=00");
     EXPECT_EQ(f.VTcursor->pos(), QPoint(5 * f.Term.CellW, 0));
@@ -880,24 +961,23 @@ TEST(MainLoopTick, ATickWithinAFrameHoldsWhatItWouldShowUntilTheFrameIsDue)
 }
 
 // Only a repaint of the area holds the next one for a frame: one that finds
-// nothing to paint there (at rest, a status text) holds back nothing.
+// nothing to paint there (at rest, a status text) holds back nothing. Each
+// tick here comes right after the one before, well within a frame.
 TEST(MainLoopTick, ATickWithNothingToPaintHoldsBackNoRepaint)
 {
     TFormRig rig;
     TForm1& f = *rig.Form;
-    rig.Tick();
-    const TTick painted = NowTick() - 1000;
-    f.LastPaintTick = painted;
-    f.LastIdleTick = NowTick();
-    f.PumpSkipToggle = true;
-    f.Timer1Timer();
-    EXPECT_EQ(f.LastPaintTick, painted);
-    rig.Receive("x");
-    f.PumpSkipToggle = true;
-    f.Timer1Timer();
-    EXPECT_FALSE(f.PaintDeferred);
+    rig.Tick(); // the start-up picture is painted
+    SleepMs(FrameMsFor(f.screen()->refreshRate())); // and a frame goes by
+    auto tick = [&](const char* Bytes) {
+        rig.Receive(Bytes);
+        f.ApplicationPropertiesIdle();
+        f.Timer1Timer();
+        return f.LoopSnapshot().PaintDeferred;
+    };
+    EXPECT_FALSE(tick("")) << "nothing to paint";
+    EXPECT_FALSE(tick("x")) << "held by a repaint that painted nothing";
     EXPECT_FALSE(f.Panel1->DamagePending());
-    EXPECT_NE(f.LastPaintTick, painted);
 }
 
 TEST(MainLoopTick, ScrollOffMovesOneRowPerTickUpToTheTop)
@@ -911,11 +991,11 @@ TEST(MainLoopTick, ScrollOffMovesOneRowPerTickUpToTheTop)
     rig.Tick();
     EXPECT_EQ(f.Term.Cursor.CurRow, 2);
     EXPECT_EQ(rig.Row(2), "third");
-    EXPECT_TRUE(f.ScrollUpActive);
+    EXPECT_TRUE(f.LoopSnapshot().ScrollUpActive);
     rig.Tick();
     EXPECT_EQ(f.Term.Cursor.CurRow, 1);
     EXPECT_EQ(rig.Row(1), "third");
-    EXPECT_FALSE(f.ScrollUpActive);
+    EXPECT_FALSE(f.LoopSnapshot().ScrollUpActive);
     rig.Tick();
     EXPECT_EQ(rig.Row(1), "third");
 }
@@ -939,7 +1019,9 @@ TEST(MainLoopTick, StatusLineTitlesLogoAndBellPopUp)
     EXPECT_EQ(f.Panel1->Image3Left, f.Term.Image1.width() - 150);
     EXPECT_TRUE(f.Panel2->isVisibleTo(&f));
 
-    rig.SetActive(true);
+    rig.SetActive(true); // the first activation takes the pop-up away
+    rig.PressKey(Qt::Key_Period, Qt::AltModifier);
+    ASSERT_TRUE(f.Panel2->isVisibleTo(&f));
     rig.SetLampTest(true);
     // The pop-up's time runs out tick by tick.
     for (int i = 0; i <= kVolumeBarMs / f.Timer1->interval() && f.Panel2->isVisibleTo(&f); ++i)
@@ -953,49 +1035,62 @@ TEST(MainLoopTick, StatusLineTitlesLogoAndBellPopUp)
         EXPECT_TRUE(l->isVisibleTo(&f)) << l->objectName().toStdString();
     EXPECT_EQ(f.StatusLine.Label8->text(), "## lamp test ##");
 
-    f.DialogOpen = true;
-    rig.Tick();
-    EXPECT_TRUE(f.Panel1->Image3Visible);
+    // A dialog of the window (the control-string prompt, Alt+7) brings the
+    // logo back while it is up.
+    bool logoWhileUp = false;
+    {
+        TModalDriver driver({[&](QWidget* W) {
+            EXPECT_TRUE(f.LoopSnapshot().DialogOpen);
+            rig.Tick();
+            logoWhileUp = f.Panel1->Image3Visible;
+            qobject_cast<QDialog*>(W)->reject();
+        }});
+        rig.PressKey(Qt::Key_7, Qt::AltModifier);
+    }
+    EXPECT_TRUE(logoWhileUp);
+    EXPECT_FALSE(f.LoopSnapshot().DialogOpen);
 }
 
 // The logo comes and goes through the area's damage, as everything the
-// area shows: only its own rectangle is repainted. The window is shown, so
-// that the repaints are real; its loop is left to the test's ticks.
+// area shows: only its own rectangle is repainted, when the window is left
+// and entered again and while a dialog of it is up. The window is shown and
+// its loop runs, so that the repaints are real.
 TEST(MainLoopTick, TheLogoComingAndGoingRepaintsOnlyItsRectangle)
 {
     TFormRig rig;
     TForm1& f = *rig.Form;
-    f.Lifecycle->FirstActivation = false;
     rig.Receive("\x1b[?25l"); // no cursor block over the area
-    rig.SetActive(true);
-    rig.Tick();
     TPaintSpy spy(f.Panel1);
     f.show();
-    ASSERT_TRUE(ProcessUntil([&] { return !spy.Painted.isEmpty(); }));
+    ASSERT_TRUE(ProcessUntil([&] { return !f.Lifecycle->FirstActivationDue() && !f.Lifecycle->FadingIn(); }));
+    ASSERT_TRUE(ProcessUntil([&] { return !f.Panel1->Image3Visible && !spy.Painted.isEmpty(); }));
     ProcessFor(50);
-    const QRect logo(f.Term.TextAreaWidth() - 150, 0, 150, 150);
-    const struct {
-        const char* Name;
-        bool Active;
-        bool Dialog;
-        bool Shown;
-    } cases[] = {
-        {"dialog_opens", true, true, true},
-        {"dialog_closes", true, false, false},
-        {"window_left", false, false, true},
-        {"window_back", true, false, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        spy.Painted = QRegion();
-        rig.SetActive(c.Active);
-        f.DialogOpen = c.Dialog;
-        rig.Tick();
-        ASSERT_EQ(f.Panel1->Image3Visible, c.Shown);
-        ASSERT_TRUE(ProcessUntil([&] { return !spy.Painted.isEmpty(); }));
+    const QRegion logo(QRect(f.Term.TextAreaWidth() - 150, 0, 150, 150));
+    // What the area repainted from now until the loop has shown the logo
+    // come or go.
+    auto repaintedUntil = [&](bool Shown) {
+        EXPECT_TRUE(ProcessUntil([&] { return f.Panel1->Image3Visible == Shown && !spy.Painted.isEmpty(); }));
         ProcessFor(20);
-        EXPECT_EQ(spy.Painted, QRegion(logo));
+        const QRegion painted = spy.Painted;
+        spy.Painted = QRegion();
+        return painted;
+    };
+    spy.Painted = QRegion();
+    rig.SetActive(false);
+    EXPECT_EQ(repaintedUntil(true), logo) << "window left";
+    rig.SetActive(true);
+    EXPECT_EQ(repaintedUntil(false), logo) << "window back";
+    QRegion whileUp;
+    {
+        TModalDriver driver({[&](QWidget* W) {
+            whileUp = repaintedUntil(true);
+            qobject_cast<QDialog*>(W)->reject();
+        }});
+        rig.PressKey(Qt::Key_7, Qt::AltModifier); // the control-string prompt
     }
+    EXPECT_EQ(whileUp, logo) << "dialog up";
+    EXPECT_EQ(repaintedUntil(false), logo) << "dialog closed";
+    f.hide();
 }
 
 TEST(MainLoopTick, StatusTextsAndColoursFollowWhatTheyShowFromTickToTick)
@@ -1031,14 +1126,14 @@ TEST(MainLoopTick, StatusTextsAndColoursFollowWhatTheyShowFromTickToTick)
     EXPECT_EQ(text(f.StatusLine.Label7), "000000");
 
     // Each number moves on its own; its label follows on the next tick.
+    rig.PressKey(Qt::Key_A, Qt::NoModifier, "a"); // shown at once: offline, the keys echo
     rig.Receive("A\x1b[5;7H");
-    f.Keys.LastKey = 0x61;
     rig.Tick(); // the pump runs after the status line
     rig.Tick();
     EXPECT_EQ(text(f.StatusLine.Label1), "41 row=05 col=07 key=61");
-    f.Keys.LastKey = 255;
+    rig.PressKey(Qt::Key_Return, Qt::AltModifier); // an echoed CR LF, which shows as key \\n
     rig.Tick();
-    EXPECT_EQ(text(f.StatusLine.Label1), "41 row=05 col=07 key=\\n");
+    EXPECT_EQ(text(f.StatusLine.Label1), "0A row=06 col=01 key=\\n");
     rig.LastTraffic(12000, 200);
     tick(before, after);
     expectAge(f.StatusLine.Label2, f.Link.LastRxTick, before, after);
@@ -1067,7 +1162,7 @@ TEST(MainLoopTick, StatusTextsAndColoursFollowWhatTheyShowFromTickToTick)
     rig.Tick();
     EXPECT_EQ(text(f.StatusLine.Label4), "50%");
     EXPECT_EQ(colour(f.StatusLine.Label4), rgb(kStatusYellow));
-    f.Link.RxRing.Tail.store(f.Link.RxRing.Head.load());
+    f.MenuItem9C->trigger(); // the ring buffer cleared
     rig.Tick();
     EXPECT_EQ(text(f.StatusLine.Label4), "00%");
     EXPECT_EQ(colour(f.StatusLine.Label4), rgb(kStatusGray));
@@ -1214,11 +1309,13 @@ TEST(Shutdown, WritesTheConfigurationOnceAndFadesOut)
     TForm1& f = *rig.Form;
     f.Link.LastPort = "/dev/ttyACM1";
     f.Link.LastBaud = 57600;
-    f.BellVolume = 33;
+    for (int i = 0; i < 3; ++i)
+        rig.PressKey(Qt::Key_Comma, Qt::AltModifier); // the bell volume down to 35
     f.Term.Logging = true;
-    f.Link.DiagMode = 1;
-    f.Lifecycle->AlphaBlendValue = 255;
-    f.Lifecycle->AlphaBlend = false;
+    f.MenuItem10B->trigger(); // diagnostics on
+    for (int i = 0; i < 100 && f.Lifecycle->FadingIn(); ++i)
+        rig.Tick();
+    ASSERT_EQ(f.Lifecycle->Opacity(), 255);
     f.FormDestroy();
 
     const std::string text = FileText(rig.ConfigPath);
@@ -1232,16 +1329,15 @@ TEST(Shutdown, WritesTheConfigurationOnceAndFadesOut)
     EXPECT_EQ(lines[1], "/dev/ttyACM1");
     EXPECT_EQ(lines[2], "57600");
     EXPECT_EQ(lines[3], "8-N-1");
-    EXPECT_EQ(lines[8], "33");
+    EXPECT_EQ(lines[8], "35");
     EXPECT_EQ(lines[9], "0x000000");
     EXPECT_EQ(lines[24], "0xFFFFFF");
     EXPECT_FALSE(f.Term.Logging);
     EXPECT_EQ(f.Link.DiagMode.load(), 0);
-    EXPECT_EQ(f.Lifecycle->AlphaBlendValue, 0);
-    EXPECT_TRUE(f.Lifecycle->AlphaBlend);
+    EXPECT_EQ(f.Lifecycle->Opacity(), 0);
 
     // A second close does nothing.
-    f.BellVolume = 99;
+    rig.PressKey(Qt::Key_Period, Qt::AltModifier);
     f.FormDestroy();
     EXPECT_EQ(FileText(rig.ConfigPath), text);
 }
@@ -1255,7 +1351,7 @@ TEST(Shutdown, AConfigurationThatCannotBeWrittenIsReportedAndShutDownGoesOn)
     ASSERT_EQ(catcher.Messages.size(), 1u);
     EXPECT_EQ(catcher.Messages[0].Caption, f.StatusLine.AppTitle());
     EXPECT_NE(catcher.Messages[0].Text.find("Failed to create config directory:"), std::string::npos);
-    EXPECT_EQ(f.Lifecycle->AlphaBlendValue, 0);
+    EXPECT_EQ(f.Lifecycle->Opacity(), 0);
 }
 
 TEST(Shutdown, ClosingTheWindowClosesThePortAfterSavingWhileAFadeInRuns)
@@ -1268,14 +1364,14 @@ TEST(Shutdown, ClosingTheWindowClosesThePortAfterSavingWhileAFadeInRuns)
     f.Link.OpenPort(device.SlavePath, 19200, 8, 0, 1);
     ASSERT_EQ(f.Link.ConnState.load(), kConnOpen);
     f.show();
-    ASSERT_TRUE(ProcessUntil([&] { return !f.Lifecycle->FirstActivation; }));
+    ASSERT_TRUE(ProcessUntil([&] { return !f.Lifecycle->FirstActivationDue(); }));
     ProcessFor(150); // the fade-in is under way
     f.close();
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(f.Link.ConnState.load(), kConnClosed);
     EXPECT_EQ(f.Link.SerialFd, -1);
-    EXPECT_EQ(f.Lifecycle->AlphaBlendValue, 0);
-    EXPECT_FALSE(f.Lifecycle->FadeInActive);
+    EXPECT_EQ(f.Lifecycle->Opacity(), 0);
+    EXPECT_FALSE(f.Lifecycle->FadingIn());
     // The last connection is what the file keeps.
     EXPECT_NE(FileText(rig.ConfigPath).find(device.SlavePath + "\n19200\n"), std::string::npos);
 }

@@ -17,9 +17,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -131,6 +133,35 @@ protected:
         ASSERT_FALSE(Form->Term.Logging);
     }
 
+    // One tick of the main loop, with its frame: the status line shows what
+    // the keys left.
+    void ShowStatusLine()
+    {
+        Form->ApplicationPropertiesIdle();
+        Form->Timer1Timer();
+        ASSERT_TRUE(ProcessUntil([&] { return !Form->LoopSnapshot().PaintDeferred; }));
+    }
+
+    // The bell volume stepped by Alt+comma and Alt+full stop, as the user
+    // sets it.
+    void StepVolumeTo(int32_t Volume)
+    {
+        for (int i = 0; i < 40 && Form->BellVolume.load() != Volume; ++i)
+            QTest::keyClick(Form.get(), Form->BellVolume.load() > Volume ? Qt::Key_Comma : Qt::Key_Period,
+                            Qt::AltModifier);
+        ASSERT_EQ(Form->BellVolume.load(), Volume);
+    }
+
+    // A right click's menu is the command menu, not the select view's own.
+    bool RightClickOffersTheCommandMenu()
+    {
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), Form->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(Form.get(), &click);
+        const bool shown = Form->PopupMenu1->isVisible();
+        Form->PopupMenu1->hide();
+        return shown;
+    }
+
     std::string ShadowRow(int Row) const
     {
         const auto& r = Form->Term.TextShadow[Row];
@@ -192,7 +223,9 @@ TEST_F(WindowInput, KeysReachTheDevice)
         ExpectSent(s.Bytes, s.Name);
     }
     EXPECT_TRUE(Form->XModem.XModemCancel);
-    EXPECT_EQ(Form->Keys.LastKey, 0); // Ctrl+0 was the last key to set it
+    ShowStatusLine();
+    EXPECT_TRUE(Form->StatusLine.Label1->text().endsWith("key=00")) // Ctrl+0 was the last key to set it
+        << Form->StatusLine.Label1->text().toStdString();
 }
 
 // A key the window does not take travels from the child that got it up to
@@ -332,7 +365,7 @@ TEST_F(WindowInput, HotKeysActOnTheWindow)
     EXPECT_FALSE(Form->Link.Hold);
 
     // Alt+full stop: the volume bar, centred, with one sample bell.
-    Form->BellVolume = 95;
+    ASSERT_NO_FATAL_FAILURE(StepVolumeTo(95));
     QTest::keyClick(Form.get(), Qt::Key_Period, Qt::AltModifier);
     EXPECT_EQ(Form->BellVolume.load(), 100);
     EXPECT_EQ(Form->Panel2->Label9->text().toStdString(), "BELL volume:\n||||||||||||||||||||");
@@ -343,17 +376,18 @@ TEST_F(WindowInput, HotKeysActOnTheWindow)
 
     // Ctrl+2: the lamp test, said in a message box.
     QTest::keyClick(Form.get(), Qt::Key_2, Qt::ControlModifier);
-    EXPECT_TRUE(Form->LampTest);
+    ShowStatusLine();
+    EXPECT_TRUE(Form->StatusLine.Label6->isVisibleTo(Form.get())) << "not logging, yet shown";
     ASSERT_EQ(answerer.Messages.size(), 1u);
     EXPECT_NE(answerer.Messages[0].find("lamp test is ON"), std::string::npos);
 
     // Alt+7: the control string, with DialogOpen while the box is up.
     bool dialogOpenSeen = false;
-    answerer.OnModal = [&] { dialogOpenSeen = Form->DialogOpen; };
+    answerer.OnModal = [&] { dialogOpenSeen = Form->LoopSnapshot().DialogOpen; };
     answerer.Reply = "/27[2J///65";
     QTest::keyClick(Form.get(), Qt::Key_7, Qt::AltModifier);
     EXPECT_TRUE(dialogOpenSeen);
-    EXPECT_FALSE(Form->DialogOpen);
+    EXPECT_FALSE(Form->LoopSnapshot().DialogOpen);
     ExpectSent("\x1b[2J/A");
     // A malformed line posts 16 and sends nothing.
     answerer.Reply = "a/b";
@@ -391,7 +425,7 @@ TEST_F(WindowInput, TheVolumePopUpKeepsItsMarginsAroundTheWholeText)
 {
     Form->show();
     for (const int volume : {0, 45, 95}) {
-        Form->BellVolume = volume;
+        ASSERT_NO_FATAL_FAILURE(StepVolumeTo(volume));
         QTest::keyClick(Form.get(), Qt::Key_Period, Qt::AltModifier);
         ASSERT_TRUE(Form->Panel2->isVisibleTo(Form.get()));
         const QImage shot = Form->Panel2->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -470,13 +504,13 @@ TEST_F(WindowInput, TheSelectViewTakesTheKeysUntilEnter)
     Form->Term.ShowText("shown");
     Form->MenuItem3Click(Form->MenuItem3); // "select/copy text"
     ASSERT_TRUE(Form->Memo1->isVisibleTo(Form.get()));
-    ASSERT_FALSE(Form->PopupMenuAttached);
+    ASSERT_FALSE(RightClickOffersTheCommandMenu());
     QTest::keyClick(Form.get(), Qt::Key_A);
     QTest::keyClick(Form.get(), Qt::Key_F5);
     ExpectSent("");
     QTest::keyClick(Form.get(), Qt::Key_Return);
     EXPECT_FALSE(Form->Memo1->isVisibleTo(Form.get()));
-    EXPECT_TRUE(Form->PopupMenuAttached);
+    EXPECT_TRUE(RightClickOffersTheCommandMenu());
     EXPECT_EQ(Form->Memo1->toPlainText().toStdString(), "");
     QTest::keyClick(Form.get(), Qt::Key_A);
     ExpectSent("a");

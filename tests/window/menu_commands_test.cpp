@@ -15,6 +15,7 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTest>
 #include <QTextCursor>
 
 #include <gtest/gtest.h>
@@ -169,9 +171,9 @@ protected:
         // The second port's device file is the pseudo-terminal.
         std::filesystem::remove(Tree.DevPath("ttyUSB1"));
         std::filesystem::create_symlink(Device.SlavePath, Tree.DevPath("ttyUSB1"));
-        F.ConnectDialogEnv = &Env;
+        F.SetConnectDialogEnv(Env);
     }
-    ~ConnectCommand() override { F.ConnectDialogEnv = &TConnectDialogEnv::Real(); }
+    ~ConnectCommand() override { F.SetConnectDialogEnv(TConnectDialogEnv::Real()); }
     TFakeTtyTree Tree;
     TPtyDevice Device;
     TFakeClock Clock;
@@ -189,7 +191,7 @@ TEST_F(ConnectCommand, DialogIsPrefilledAndItsChoiceOpened)
     TModalDriver driver({[&](QWidget* W) {
         auto* dialog = qobject_cast<TForm3*>(W);
         ASSERT_NE(dialog, nullptr);
-        openWhileUp = F.DialogOpen;
+        openWhileUp = F.LoopSnapshot().DialogOpen;
         EXPECT_EQ(dialog->ComboBox1->currentText().toStdString(), Tree.DevPath("ttyUSB1"));
         EXPECT_EQ(dialog->ComboBox2->currentText(), "115200");
         EXPECT_EQ(dialog->Label3->text(), "7-E-2");
@@ -197,7 +199,7 @@ TEST_F(ConnectCommand, DialogIsPrefilledAndItsChoiceOpened)
     }});
     F.MenuItem1A->trigger();
     EXPECT_TRUE(openWhileUp);
-    EXPECT_FALSE(F.DialogOpen);
+    EXPECT_FALSE(F.LoopSnapshot().DialogOpen);
     ASSERT_EQ(F.Link.ConnState.load(), kConnOpen) << F.Errors.Take().ErrCode;
     EXPECT_EQ(F.Link.ConnFormat, "7-E-2");
     EXPECT_EQ(F.Link.ConnBaud, 115200);
@@ -215,7 +217,7 @@ TEST_F(ConnectCommand, CancelledDialogOpensNothing)
     F.MenuItem1AClick(F.MenuItem1A);
     EXPECT_EQ(F.Link.ConnState.load(), kConnClosed);
     EXPECT_EQ(F.Errors.Take().ErrCode, 0);
-    EXPECT_FALSE(F.DialogOpen);
+    EXPECT_FALSE(F.LoopSnapshot().DialogOpen);
 }
 
 TEST_F(ConnectCommand, QuickReconnectOpensTheRememberedPortWithoutADialog)
@@ -291,13 +293,22 @@ TEST_F(ConnectCommand, QuickReconnectComesBackOnceAPortOpened)
 {
     F.Link.LastPort = Tree.DevPath("ttyUSB1");
     F.Link.LastBaud = 9600;
-    F.QuickReconnectSpent = true;
+    // A quick reconnect that fails, as another program holds the port.
+    const int holder = open(Device.SlavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    {
+        TModalDriver none({});
+        F.MenuItem1AClick(nullptr);
+    }
+    close(holder);
+    ASSERT_EQ(F.Errors.Take().ErrCode, 21);
+    F.Link.SerialHeartbeat = NowTick(); // the failed opening waited for the (absent) worker
     {
         TModalDriver driver({[&](QWidget* W) { qobject_cast<TForm3*>(W)->Button2->click(); }});
         F.MenuItem1AClick(nullptr);
     }
     ASSERT_EQ(F.Link.ConnState.load(), kConnOpen) << F.Errors.Take().ErrCode;
-    EXPECT_FALSE(F.QuickReconnectSpent);
     F.Link.ClosePort();
     F.Link.SerialHeartbeat = NowTick();
     TModalDriver none({});
@@ -333,7 +344,7 @@ TEST_F(ConnectCommand, AQuitSignalEndsTheCtrlWaitAtOnce)
     EXPECT_TRUE(raised);
     EXPECT_LT(Clock.T, start + 1000) << "the wait ran on";
     EXPECT_EQ(F.Link.ConnState.load(), kConnClosed);
-    EXPECT_FALSE(F.DialogOpen);
+    EXPECT_FALSE(F.LoopSnapshot().DialogOpen);
     TConfig saved;
     ASSERT_TRUE(LoadConfig(Rig.ConfigPath, saved));
     EXPECT_EQ(saved.LastPort, Tree.DevPath("ttyUSB1"));
@@ -359,8 +370,10 @@ protected:
             EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
             EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
             EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+            // A folder the user may write: the file dialogs start beside the
+            // program.
             EXPECT_EQ(QDir(dialog->directory()).canonicalPath(),
-                      QDir(QString::fromStdString(F.DialogFolder)).canonicalPath());
+                      QDir(QString::fromStdString(Rig.Folder)).canonicalPath());
             AnswerFileDialog(dialog, Chosen);
         };
         TModalDriver::TStep yes = [](QWidget* W) {
@@ -387,13 +400,18 @@ TEST_F(LogCommand, ReplacesAnExistingFileAndStops)
     Choose(path, true);
     Start();
     ASSERT_TRUE(F.Term.Logging);
-    EXPECT_EQ(F.LogFileName, path);
     EXPECT_EQ(FileText(path), "");
     F.Term.ShowText("hello\r\n");
     F.MenuItem2BClick(F.MenuItem2B);
     EXPECT_FALSE(F.Term.Logging);
     EXPECT_EQ(F.Term.LogFile, nullptr);
     EXPECT_EQ(FileText(path), "hello\r\n");
+    // The name stays the log's: Alt+L appends to it.
+    Rig.PressKey(Qt::Key_L, Qt::AltModifier);
+    ASSERT_TRUE(F.Term.Logging);
+    F.Term.ShowText("again");
+    Rig.PressKey(Qt::Key_L, Qt::AltModifier);
+    EXPECT_EQ(FileText(path), "hello\r\nagain");
     EXPECT_EQ(F.Errors.Take().ErrCode, 0);
 }
 
@@ -404,8 +422,11 @@ TEST_F(LogCommand, CreateFailurePostsThirteen)
     Start();
     EXPECT_FALSE(F.Term.Logging);
     EXPECT_EQ(F.Term.LogFile, nullptr);
-    EXPECT_EQ(F.LogFileName, path) << "the error message names it";
-    EXPECT_EQ(F.Errors.Take().ErrCode, 13);
+    EXPECT_EQ(F.Errors.PendingCode(), 13);
+    TMessageCatcher catcher;
+    F.Timer4Timer();
+    ASSERT_EQ(catcher.Messages.size(), 1u);
+    EXPECT_NE(catcher.Messages[0].Text.find(path), std::string::npos) << "the error message names it";
 }
 
 // Logging onto a full disk: the failed write is reported once by the error
@@ -435,8 +456,11 @@ TEST_F(LogCommand, CancelChangesNothing)
     TModalDriver driver({[](QWidget* W) { qobject_cast<QDialog*>(W)->reject(); }});
     F.MenuItem2AClick(F.MenuItem2A);
     EXPECT_FALSE(F.Term.Logging);
-    EXPECT_EQ(F.LogFileName, "");
-    EXPECT_FALSE(F.DialogOpen);
+    EXPECT_FALSE(F.LoopSnapshot().DialogOpen);
+    // No name was chosen: Alt+L has no log to append to.
+    Rig.PressKey(Qt::Key_L, Qt::AltModifier);
+    EXPECT_FALSE(F.Term.Logging);
+    EXPECT_EQ(F.Errors.Take().ErrCode, 0);
 }
 
 TEST_F(LogCommand, StopIgnoresAFailingFlush)
@@ -468,7 +492,14 @@ TEST_F(MenuCommands, SelectAndCopyViewShowsTheScreen)
     EXPECT_EQ(F.Memo1->font().family(), F.VTcursor->font().family());
     EXPECT_EQ(F.Memo1->palette().color(QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
     EXPECT_EQ(F.Memo1->palette().color(QPalette::Text), QColor(Qt::black));
-    EXPECT_FALSE(F.PopupMenuAttached);
+    // A right click offers the view's own menu, not the command menu.
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), F.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&F, &click);
+    EXPECT_FALSE(F.PopupMenu1->isVisible());
+    QTest::keyClick(&F, Qt::Key_Return); // the view closes
+    QApplication::sendEvent(&F, &click);
+    EXPECT_TRUE(F.PopupMenu1->isVisible());
+    F.PopupMenu1->hide();
 }
 
 // The box around the dark pixels of Image inside Area (text is black on
@@ -535,7 +566,7 @@ protected:
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->windowTitle(), "Select Screen Font");
             EXPECT_TRUE(dialog->testOption(QFontDialog::DontUseNativeDialog));
-            EXPECT_TRUE(F.DialogOpen);
+            EXPECT_TRUE(F.LoopSnapshot().DialogOpen);
             dialog->setCurrentFont(Font);
             dialog->accept();
         }});
@@ -654,10 +685,6 @@ TEST_F(FontCommand, SuccessResizesAndKeepsLogPasteAndTimers)
     F.Term.ShowText("some text\r\nmore");
     F.move(40, 30);
     const QPoint at = F.pos();
-    // The transfer timer is off, as while an XModem transfer runs inside it.
-    F.Timer1->start();
-    F.Timer3->stop();
-    F.XModem.XModemRunning = true;
 
     QFont bold = chosen;
     bold.setBold(true);
@@ -676,17 +703,26 @@ TEST_F(FontCommand, SuccessResizesAndKeepsLogPasteAndTimers)
     EXPECT_FALSE(F.VTcursor->font().italic());
     EXPECT_FALSE(F.Term.ScreenFont.bold());
     EXPECT_EQ(F.VTcursor->size(), QSize(cellW, cellH));
-    EXPECT_TRUE(F.Timer1->isActive());
-    EXPECT_FALSE(F.Timer3->isActive()) << "a stopped timer stays stopped";
     EXPECT_EQ(Rig.Row(1), "");
     EXPECT_EQ(Rig.Row(2), "");
     EXPECT_EQ(F.Term.Cursor.CurCol, 1);
     EXPECT_EQ(F.Term.Cursor.CurRow, 1);
     EXPECT_TRUE(F.Term.Logging);
     EXPECT_EQ(F.PasteState.Pos, 2);
-    F.Timer1->stop();
-    F.XModem.XModemRunning = false;
     F.Term.StopLogging();
+    Rig.EndPaste();
+
+    // The timers run on as they ran: the main loop's, started by the first
+    // activation, runs again; the transfer timer, stopped as it had nothing
+    // to pace, stays stopped.
+    Rig.SetActive(true);
+    F.Timer3Timer();
+    ASSERT_TRUE(F.Timer1->isActive());
+    ASSERT_FALSE(F.Timer3->isActive());
+    Choose(chosen);
+    EXPECT_EQ(F.Errors.Take().ErrCode, 0);
+    EXPECT_TRUE(F.Timer1->isActive());
+    EXPECT_FALSE(F.Timer3->isActive()) << "a stopped timer stays stopped";
 }
 
 // The window grows from its top-left corner; one that then reaches past the
@@ -728,7 +764,7 @@ TEST_F(FontCommand, CancelChangesNothing)
     TModalDriver driver({[](QWidget* W) { qobject_cast<QDialog*>(W)->reject(); }});
     F.MenuItem5Click(F.MenuItem5);
     ExpectUnchanged(before);
-    EXPECT_FALSE(F.DialogOpen);
+    EXPECT_FALSE(F.LoopSnapshot().DialogOpen);
 }
 
 // --- colours, clears, diagnostics, exit
@@ -825,7 +861,7 @@ TEST_F(MenuCommands, PaletteEditorRoundTripsTheSwap)
         TModalDriver driver({[&](QWidget* W) {
             auto* editor = qobject_cast<TForm2*>(W);
             ASSERT_NE(editor, nullptr);
-            openWhileUp = F.DialogOpen;
+            openWhileUp = F.LoopSnapshot().DialogOpen;
             EXPECT_EQ(editor->SwatchColor(0), 0x000000);
             EXPECT_EQ(editor->SwatchColor(15), 0xFFFFFF);
             editor->Button3->click();
@@ -833,7 +869,7 @@ TEST_F(MenuCommands, PaletteEditorRoundTripsTheSwap)
         F.MenuItem8->trigger();
     }
     EXPECT_TRUE(openWhileUp);
-    EXPECT_FALSE(F.DialogOpen);
+    EXPECT_FALSE(F.LoopSnapshot().DialogOpen);
     EXPECT_EQ(F.Term.Palette[0], 0xFFFFFF);
     EXPECT_EQ(F.Term.Palette[15], 0x000000);
     EXPECT_EQ(FramePen(F), QColor(Qt::white));

@@ -467,7 +467,7 @@ TEST_P(TransferCancel, EndsTheUploadWithCanCan)
         EXPECT_TRUE(aliveAfterClose) << "shut-down did not run under the transfer";
         EXPECT_TRUE(ProcessUntil([&] { return Form->Link.ConnState.load() == kConnClosed; }, 3000))
             << "the window closes once the transfer has returned";
-        EXPECT_FALSE(Form->CloseAfterTransfer);
+        EXPECT_TRUE(Form->Lifecycle->ShutDownBegun());
     } else {
         EXPECT_EQ(Form->Link.ConnState.load(), kConnOpen);
         EXPECT_FALSE(Form->Timer3->isActive()) << "the transfer timer rests until a paste or an announcement";
@@ -492,13 +492,13 @@ TEST_F(TransferWindow, ClosingTheWindowClosesTheTransfersFileDialog)
                 [&] {
                     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
                     dialogTitle = dialog->windowTitle().toStdString();
-                    dialogOpenFlag = Form->DialogOpen;
+                    dialogOpenFlag = Form->LoopSnapshot().DialogOpen;
                     Form->close();
                 });
     ASSERT_TRUE(ProcessUntil([&] { return TransferOver(); }, 10000)) << Script_.Error;
     EXPECT_EQ(dialogTitle, "XModem LOAD");
     EXPECT_TRUE(dialogOpenFlag);
-    EXPECT_FALSE(Form->DialogOpen);
+    EXPECT_FALSE(Form->LoopSnapshot().DialogOpen);
     EXPECT_TRUE(ProcessUntil([&] { return Form->Link.ConnState.load() == kConnClosed; }, 3000));
     EXPECT_EQ(Drain(), "") << "a cancelled dialog sends nothing more";
 }
