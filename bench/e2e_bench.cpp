@@ -188,7 +188,7 @@ int main(int argc, char** argv)
     Form = std::make_unique<TForm1>(options);
     Worker = std::make_unique<TSerialThread>(Form->Link);
     Form->show();
-    RunLoop([] {}, [] { return !Form->Lifecycle->FirstActivation && !Form->Lifecycle->FadeInActive; }, 5000);
+    RunLoop([] {}, [] { return !Form->Lifecycle->FirstActivationDue() && !Form->Lifecycle->FadingIn(); }, 5000);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
