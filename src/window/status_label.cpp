@@ -6,15 +6,16 @@
 namespace {
 
 // What QLabel draws as a single line of plain text in its contents
-// rectangle, with nothing of its own around it.
+// rectangle, with nothing of its own around it. A label showing a picture
+// has no text (and asking for the picture would copy it).
 bool DrawnAsPlainText(const QLabel& Label)
 {
-    const bool plain = Label.textFormat() == Qt::PlainText ||
-                       (Label.textFormat() == Qt::AutoText && !Qt::mightBeRichText(Label.text()));
+    const QString& text = Label.text();
+    const bool plain =
+        Label.textFormat() == Qt::PlainText || (Label.textFormat() == Qt::AutoText && !Qt::mightBeRichText(text));
     const Qt::TextInteractionFlags selectable = Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
-    return plain && !(Label.textInteractionFlags() & selectable) && Label.frameShape() == QFrame::NoFrame &&
-           Label.frameWidth() == 0 && Label.indent() <= 0 && !Label.buddy() && Label.pixmap().isNull() &&
-           !Label.movie() && Label.picture().isNull();
+    return !text.isEmpty() && plain && !(Label.textInteractionFlags() & selectable) &&
+           Label.frameShape() == QFrame::NoFrame && Label.frameWidth() == 0 && Label.indent() <= 0 && !Label.buddy();
 }
 
 } // namespace

@@ -41,7 +41,10 @@ std::string DifferenceFromPlainLabel(QLabel& Label, bool FillsBackground)
     plain.setAutoFillBackground(FillsBackground);
     plain.setEnabled(Label.isEnabled());
     plain.setBuddy(Label.buddy());
-    plain.setText(Label.text());
+    if (Label.pixmap().isNull())
+        plain.setText(Label.text());
+    else
+        plain.setPixmap(Label.pixmap());
     plain.stackUnder(&Label); // under what covers Label too
     auto paint = [&] {
         QImage image(Label.size(), QImage::Format_RGB32);
@@ -172,6 +175,12 @@ TEST(StatusLabel, EveryFormOfLabelPaintsAsAPlainLabel)
          }},
         {"rich text", "<b>bold</b> text", [](QLabel& L) { L.setTextFormat(Qt::RichText); }},
         {"a shortcut", "&Port", [](QLabel& L) { L.setBuddy(L.parentWidget()); }},
+        {"a picture instead of text", "replaced", [](QLabel& L) {
+             QPixmap picture(30, 12);
+             picture.fill(Qt::red);
+             L.setPixmap(picture);
+         }},
+        {"no text", "", [](QLabel&) {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
