@@ -222,8 +222,10 @@ struct TFormRig {
 
     // The loop started by the first activation, with nothing under way: the
     // fade-in run to its end, no key, button or wheel for a while (the
-    // activation counts as one), the worker waiting for work, the last bytes
-    // received and sent TrafficAgoMs ago.
+    // activation counts as one), the cursor shown as its blink phase has it
+    // (a cursor that moved is shown whatever the phase, until the phase
+    // changes), the worker waiting for work, the last bytes received and
+    // sent TrafficAgoMs ago.
     void StartQuietLoop(int64_t TrafficAgoMs = 5000)
     {
         SetActive(true);
@@ -232,6 +234,11 @@ struct TFormRig {
         ASSERT_FALSE(Form->Lifecycle->FadingIn());
         SleepMs(kRecentInputMs);
         Form->Link.SerialWaiting = true;
+        Tick();
+        const TTick phase = NowTick() / kBlinkPhaseMs;
+        while (NowTick() / kBlinkPhaseMs == phase)
+            SleepMs(1);
+        Tick();
         LastTraffic(TrafficAgoMs, TrafficAgoMs);
     }
 
