@@ -7,6 +7,7 @@
 struct TOfflineHost final : TTerminalHost {
     void SendReply(std::string_view) override {}
     bool DiagLinesOn() const override { return false; }
+    void DiagLine(std::string_view) override {}
     void DiscardForReset() override {}
     void LogWriteFailed(int) override {}
     void BellRaised() override {}

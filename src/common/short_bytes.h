@@ -42,7 +42,6 @@ public:
     const uint8_t* begin() const { return Bytes.data(); }
     const uint8_t* end() const { return Bytes.data() + Len; }
     std::string_view View() const { return {reinterpret_cast<const char*>(Bytes.data()), Len}; }
-    std::string Str() const { return std::string(View()); }
 
     friend bool operator==(const TShortBytes& A, const TShortBytes& B) { return A.View() == B.View(); }
 

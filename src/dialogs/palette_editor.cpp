@@ -175,11 +175,6 @@ TColor TForm2::SwatchColor(int Index) const
     return RgbToColor(SwatchLabels[Index]->palette().color(QPalette::Window).rgb());
 }
 
-TColor TForm2::SwatchCaptionColor(int Index) const
-{
-    return RgbToColor(SwatchLabels[Index]->palette().color(QPalette::WindowText).rgb());
-}
-
 void TForm2::LoadSpinEdits(TColor Color)
 {
     SpinEdit1->setValue(Red(Color));

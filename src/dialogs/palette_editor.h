@@ -54,7 +54,6 @@ public:
 
     // A swatch's colour is its label's background colour.
     TColor SwatchColor(int Index) const;
-    TColor SwatchCaptionColor(int Index) const;
 
     // 0..15: the swatch the spin edits edit; -1: none (while loading them).
     int32_t SelectedSwatch = -1;

@@ -5,10 +5,8 @@
 
 #include "terminal/terminal_host.h"
 
-#include <cstdio>
 #include <string_view>
 
-// Writes Head, Body and a newline to Out as one write, flushed so that the
-// lines keep pace with the device; nothing unless diagnostics mode 2 is on
-// (Host.DiagLinesOn) and Out is set.
-void WriteDiagLine(const TTerminalHost& Host, std::FILE* Out, std::string_view Head, std::string_view Body);
+// Hands Host the line Head Body; nothing unless diagnostics mode 2 is on
+// (Host.DiagLinesOn).
+void WriteDiagLine(TTerminalHost& Host, std::string_view Head, std::string_view Body);

@@ -11,7 +11,6 @@
 #include <QRect>
 
 #include <cstdint>
-#include <cstdio>
 #include <string_view>
 
 class TTerminalHost;
@@ -62,8 +61,6 @@ public:
     // is), so that the window composes the layer only there: a drawing in a
     // corner need not be blended over every line of text that streams.
     QRect InkBounds;
-    // Where diagnostics mode 2 writes its PASS/FAIL lines.
-    std::FILE* DiagOut = stdout;
 
     // The pen (public for the reset and for tests).
     TColor PenColor = 0x0000FF;

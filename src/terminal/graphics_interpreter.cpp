@@ -149,7 +149,7 @@ TShortBytes TGraphics::GfxInterpret(uint8_t Ch)
         return RejectCommand();
 
     Visible = true;
-    WriteDiagLine(Host, DiagOut, "PASS: <DLE>", GfxBuffer.View().substr(1, GfxBuffer.Length() - 2));
+    WriteDiagLine(Host, "PASS: <DLE>", GfxBuffer.View().substr(1, GfxBuffer.Length() - 2));
     GfxBuffer.Clear();
     InGfxCommand = false;
     SwallowLF = true;
@@ -230,7 +230,7 @@ void TGraphics::SendSizeReply()
 TShortBytes TGraphics::RejectCommand()
 {
     // The line leaves out the DLE and the last byte (the CR when there is one).
-    WriteDiagLine(Host, DiagOut, "FAIL: <DLE>", GfxBuffer.View().substr(1, GfxBuffer.Length() - 2));
+    WriteDiagLine(Host, "FAIL: <DLE>", GfxBuffer.View().substr(1, GfxBuffer.Length() - 2));
     const TShortBytes whole = GfxBuffer;
     GfxBuffer.Clear();
     InGfxCommand = false;

@@ -216,14 +216,6 @@ public:
     TVtInterpreter Vt{*this};
     TGraphics Gfx;
 
-    // Where diagnostics mode 2 lines go (standard output in the program).
-    std::FILE* DiagOut = stdout;
-    void SetDiagOut(std::FILE* Out)
-    {
-        DiagOut = Out;
-        Gfx.DiagOut = Out;
-    }
-
 private:
     // A cell drawn (or cleared: Ch -1, in Bg) but not yet on the pixels.
     struct TCellRef {

@@ -16,8 +16,9 @@ public:
     // transmit ring does not admit it.
     virtual void SendReply(std::string_view Bytes) = 0;
     // Diagnostics mode 2: both interpreters write a line for every sequence
-    // they end.
+    // they end, handed to DiagLine (without its line end) while this holds.
     virtual bool DiagLinesOn() const = 0;
+    virtual void DiagLine(std::string_view Line) = 0;
     // The full reset's part outside the engine: with the port's worker held,
     // everything received and not yet shown and everything queued and not
     // yet sent is dropped, and a running paste is cancelled.

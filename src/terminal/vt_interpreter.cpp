@@ -88,7 +88,7 @@ void TVtInterpreter::SplitEscParams(std::string_view Params, TEscParams& Out)
 
 void TVtInterpreter::EscAccept()
 {
-    WriteDiagLine(Term.Host, Term.DiagOut, "PASS: <ESC>", EscBuffer.View().substr(1));
+    WriteDiagLine(Term.Host, "PASS: <ESC>", EscBuffer.View().substr(1));
     EscBuffer.Clear();
     InEscape = false;
     Term.LastEscTick = Term.RunTick != 0 ? Term.RunTick : NowTick();
@@ -96,7 +96,7 @@ void TVtInterpreter::EscAccept()
 
 void TVtInterpreter::EscReject()
 {
-    WriteDiagLine(Term.Host, Term.DiagOut, "FAIL: <ESC>", EscBuffer.View().substr(1));
+    WriteDiagLine(Term.Host, "FAIL: <ESC>", EscBuffer.View().substr(1));
     Handed = EscBuffer;
     EscBuffer.Clear();
     InEscape = false;

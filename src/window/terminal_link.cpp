@@ -7,6 +7,9 @@
 #include "terminal/terminal.h"
 #include "window/main_window.h"
 
+#include <cstdio>
+#include <string>
+
 void TTerminalLink::SendReply(std::string_view Bytes)
 {
     // No reply may interleave with pasted bytes, and none is queued for a
@@ -19,6 +22,15 @@ void TTerminalLink::SendReply(std::string_view Bytes)
 bool TTerminalLink::DiagLinesOn() const
 {
     return Link.DiagMode.load(std::memory_order_relaxed) == 2;
+}
+
+void TTerminalLink::DiagLine(std::string_view Line)
+{
+    // One write, flushed, so that the lines keep pace with the device.
+    std::string line(Line);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
 }
 
 void TTerminalLink::DiscardForReset()

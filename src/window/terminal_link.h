@@ -17,6 +17,8 @@ public:
 
     void SendReply(std::string_view Bytes) override;
     bool DiagLinesOn() const override;
+    // On standard output.
+    void DiagLine(std::string_view Line) override;
     void DiscardForReset() override;
     void LogWriteFailed(int Errno) override;
     void BellRaised() override;

@@ -60,7 +60,7 @@ void TWindowLifecycle::ApplyOpacity()
     // the others (offscreen, Wayland) say so on every call. There the value
     // is only kept as state.
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        Window.setWindowOpacity(AlphaBlend ? AlphaBlendValue / 255.0 : 1.0);
+        Window.setWindowOpacity(Opacity() / 255.0);
 }
 
 void TWindowLifecycle::WatchMaximize()

@@ -49,6 +49,11 @@ protected:
         const QFont f = Editor->SwatchLabels[I]->font();
         return !f.bold() && f.pointSize() == 10;
     }
+    // The colour swatch I's caption is written in.
+    TColor CaptionColour(int I) const
+    {
+        return RgbToColor(Editor->SwatchLabels[I]->palette().color(QPalette::WindowText).rgb());
+    }
 
     TPalette16 Colors = DefaultPalette;
     TFakeEditorEnv Env;
@@ -79,7 +84,7 @@ TEST_F(PaletteEditor, OpensWithSwatchZeroSelected)
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(dlg.SwatchColor(i), DefaultPalette[i]) << i;
         const bool black = i == 7 || i == 8 || i == 10 || i == 11 || i == 14 || i == 15;
-        EXPECT_EQ(dlg.SwatchCaptionColor(i), black ? 0x000000 : 0xFFFFFF) << i;
+        EXPECT_EQ(CaptionColour(i), black ? 0x000000 : 0xFFFFFF) << i;
     }
     EXPECT_EQ(dlg.SwatchLabels[8]->text(), "Gray");
     EXPECT_EQ(dlg.SwatchLabels[8]->geometry(), QRect(144, 37, 110, 30));
@@ -91,10 +96,10 @@ TEST_F(PaletteEditor, SpinEditsColourTheSelectedSwatch)
     TForm2& dlg = Open();
     SetSpins(128, 128, 128);
     EXPECT_EQ(dlg.SwatchColor(0), 0x808080);
-    EXPECT_EQ(dlg.SwatchCaptionColor(0), 0x000000);
+    EXPECT_EQ(CaptionColour(0), 0x000000);
     SetSpins(127, 127, 127);
     EXPECT_EQ(dlg.SwatchColor(0), 0x7F7F7F);
-    EXPECT_EQ(dlg.SwatchCaptionColor(0), 0xFFFFFF);
+    EXPECT_EQ(CaptionColour(0), 0xFFFFFF);
     SetSpins(1, 2, 3);
     EXPECT_EQ(dlg.SwatchColor(0), 0x030201);
     dlg.SpinEdit1->setValue(300);

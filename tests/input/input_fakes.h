@@ -23,8 +23,8 @@ public:
         ++Calls;
         if (RefuseFrom > 0 && Calls >= RefuseFrom)
             return false;
-        Pieces.push_back(S.Str());
-        Sent += S.Str();
+        Pieces.push_back(std::string(S.View()));
+        Sent += S.View();
         return true;
     }
     void PutChar(uint8_t Ch) override { Echo += static_cast<char>(Ch); }

@@ -22,18 +22,7 @@
 using TTextShadowCopy = decltype(TTerminal::TextShadow);
 
 struct TTermRig {
-    TTermRig()
-    {
-        Diag = open_memstream(&DiagText, &DiagSize);
-        Term.SetDiagOut(Diag);
-        Term.ResetTerminal(1);
-    }
-    ~TTermRig()
-    {
-        Term.SetDiagOut(stdout);
-        std::fclose(Diag);
-        std::free(DiagText);
-    }
+    TTermRig() { Term.ResetTerminal(1); }
     TTermRig(const TTermRig&) = delete;
     TTermRig& operator=(const TTermRig&) = delete;
 
@@ -50,7 +39,7 @@ struct TTermRig {
         std::string out;
         for (char c : Bytes)
             if (Term.Vt.VTInterpret(static_cast<uint8_t>(c)))
-                out += Term.Vt.Handed.Str();
+                out += Term.Vt.Handed.View();
         return out;
     }
 
@@ -140,11 +129,7 @@ struct TTermRig {
     uint32_t Rgb(int PaletteIndex) const { return ColorToRgb(Term.Palette[PaletteIndex]); }
 
     // Everything written to the diagnostics so far.
-    std::string DiagLines()
-    {
-        std::fflush(Diag);
-        return std::string(DiagText, DiagSize);
-    }
+    std::string DiagLines() const { return Host.DiagText; }
 
     // The replies handed to the host so far.
     std::string Sent() const { return Host.Replies; }
@@ -153,9 +138,4 @@ struct TTermRig {
 
     TRecordingHost Host;
     TTerminal Term{Host};
-
-private:
-    char* DiagText = nullptr;
-    size_t DiagSize = 0;
-    std::FILE* Diag = nullptr;
 };

@@ -113,6 +113,7 @@ void Play(TTermRig& R, const std::string& Bytes, std::mt19937& Rng)
         }
         pos += n;
         R.Term.BellCount.store(0);
+        R.Host.DiagText.clear(); // taken, as standard output takes them
         ExpectSane(R);
         if (testing::Test::HasFatalFailure())
             return;
@@ -120,13 +121,7 @@ void Play(TTermRig& R, const std::string& Bytes, std::mt19937& Rng)
 }
 
 struct TFuzzRig : TTermRig {
-    TFuzzRig()
-    {
-        Term.SetDiagOut(Null);
-        Host.DiagLines = true;
-    }
-    ~TFuzzRig() { std::fclose(Null); }
-    std::FILE* Null = std::fopen("/dev/null", "w");
+    TFuzzRig() { Host.DiagLines = true; }
 };
 
 TEST(EngineFuzz, RandomBytes)

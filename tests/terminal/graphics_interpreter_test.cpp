@@ -157,7 +157,7 @@ TEST(GfxInterpret, BytesOutsideACommandPassUnchanged)
     TGfxRig rig;
     for (int b = 0; b < 256; ++b)
         if (b != 16) {
-            EXPECT_EQ(rig.Gfx.GfxInterpret(static_cast<uint8_t>(b)).Str(), std::string(1, static_cast<char>(b)));
+            EXPECT_EQ(std::string(rig.Gfx.GfxInterpret(static_cast<uint8_t>(b)).View()), std::string(1, static_cast<char>(b)));
         }
 }
 
@@ -319,7 +319,7 @@ TEST(GfxInterpret, RandomCommandsAndBytes)
         // The closing CR twice ends anything a stray DLE left open.
         const std::string bytes = DLE + text + "\r\r";
         for (const char c : bytes) {
-            const std::string piece = rig.Gfx.GfxInterpret(static_cast<uint8_t>(c)).Str();
+            const std::string piece(rig.Gfx.GfxInterpret(static_cast<uint8_t>(c)).View());
             if (!piece.empty()) {
                 EXPECT_NE(bytes.find(piece), std::string::npos) << text;
             }

@@ -21,31 +21,21 @@ struct TGfxRig {
         : Layer(W, H, QImage::Format_ARGB32_Premultiplied), Gfx(Layer, Host)
     {
         Layer.fill(0);
-        Gfx.DiagOut = Diag;
     }
-    ~TGfxRig() { std::fclose(Diag); }
 
     // Feeds bytes as the receive road does; returns what would be displayed.
     std::string Feed(std::string_view Bytes)
     {
         std::string shown;
         for (const char c : Bytes)
-            shown += Gfx.GfxInterpret(static_cast<uint8_t>(c)).Str();
+            shown += Gfx.GfxInterpret(static_cast<uint8_t>(c)).View();
         return shown;
     }
     // DLE Text CR.
     std::string Command(std::string_view Text) { return Feed("\x10" + std::string(Text) + "\r"); }
 
     // Everything written to the diagnostics so far.
-    std::string DiagText()
-    {
-        std::fflush(Diag);
-        std::string text;
-        std::rewind(Diag);
-        for (int c; (c = std::fgetc(Diag)) != EOF;)
-            text += static_cast<char>(c);
-        return text;
-    }
+    std::string DiagText() const { return Host.DiagText; }
     // The replies handed to the host.
     std::string Sent() const { return Host.Replies; }
 
@@ -80,5 +70,4 @@ struct TGfxRig {
     QImage Layer;
     TRecordingHost Host;
     TGraphics Gfx;
-    std::FILE* Diag = std::tmpfile();
 };

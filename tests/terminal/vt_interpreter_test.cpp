@@ -714,7 +714,7 @@ TEST(VtRandom, EveryByteComesBackOrBelongsToAnExecutedSequence)
     const int32_t allowedMouse[] = {0, 1, 16, 256, 257, 272, 4096, 4097, 4112};
     for (unsigned char b : stream) {
         const bool wasCollecting = t.Term.Vt.InEscape;
-        const std::string out = t.Term.Vt.VTInterpret(b) ? t.Term.Vt.Handed.Str() : "";
+        const std::string out = t.Term.Vt.VTInterpret(b) ? std::string(t.Term.Vt.Handed.View()) : "";
         if (t.Term.Vt.InEscape) {
             ASSERT_EQ(out, "");
             held += static_cast<char>(b);

@@ -60,12 +60,12 @@ protected:
     // The device takes the string unless it is to refuse it, and echoes it.
     bool Offer(const TShortBytes& S)
     {
-        Offered.push_back(S.Str());
+        Offered.push_back(std::string(S.View()));
         if (Refuse > 0) {
             --Refuse;
             return false;
         }
-        Sent.push_back({Clock.T, S.Str(), 0});
+        Sent.push_back({Clock.T, std::string(S.View()), 0});
         int lfs = 0;
         for (uint8_t c : S)
             lfs += (c == '\r' && EchoLF);

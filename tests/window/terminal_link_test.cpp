@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -106,12 +108,57 @@ TEST(TerminalLink, RepliesGoOutOnlyOnlineAndOutsideAPaste)
     }
 }
 
-TEST(TerminalLink, DiagnosticsLinesFollowTheLinksModeTwo)
+// Standard output, into a file of its own while this lives.
+class TStdoutCapture {
+public:
+    TStdoutCapture()
+    {
+        std::fflush(stdout);
+        Saved = dup(STDOUT_FILENO);
+        dup2(fileno(File), STDOUT_FILENO);
+    }
+    ~TStdoutCapture()
+    {
+        std::fflush(stdout);
+        dup2(Saved, STDOUT_FILENO);
+        close(Saved);
+        std::fclose(File);
+    }
+    TStdoutCapture(const TStdoutCapture&) = delete;
+    TStdoutCapture& operator=(const TStdoutCapture&) = delete;
+
+    std::string Text()
+    {
+        std::fflush(stdout);
+        std::string text;
+        std::rewind(File);
+        for (int c; (c = std::fgetc(File)) != EOF;)
+            text += static_cast<char>(c);
+        return text;
+    }
+
+private:
+    std::FILE* File = std::tmpfile();
+    int Saved = -1;
+};
+
+// In diagnostics mode 2 both interpreters' lines go to standard output,
+// each whole, in the order the sequences ended.
+TEST(TerminalLink, DiagnosticsLinesGoToStandardOutputInTheLinksModeTwo)
 {
     for (const int32_t mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
         TLinkRig r;
         r.Link.DiagMode = mode;
-        EXPECT_EQ(r.Host.DiagLinesOn(), mode == 2) << mode;
+        EXPECT_EQ(r.Host.DiagLinesOn(), mode == 2);
+        std::string out;
+        {
+            TStdoutCapture capture;
+            for (const char c : std::string("\x1b[2J\x10?\r\x1b[5z"))
+                r.Term.Feed(static_cast<uint8_t>(c));
+            out = capture.Text();
+        }
+        EXPECT_EQ(out, mode == 2 ? "PASS: <ESC>[2J\nPASS: <DLE>?\nFAIL: <ESC>[5z\n" : "");
     }
 }
 
