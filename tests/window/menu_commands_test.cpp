@@ -335,7 +335,8 @@ TEST_F(ConnectCommand, AQuitSignalEndsTheCtrlWaitAtOnce)
     TQuitSignals quitSignals([this] { F.EndOnSignal(); });
     F.Link.LastPort = Tree.DevPath("ttyUSB1");
     F.Link.LastBaud = 115200;
-    F.BellVolume = 37;
+    for (int i = 0; i < 3; ++i)
+        Rig.PressKey(Qt::Key_Comma, Qt::AltModifier); // the bell volume down to 35
     std::filesystem::remove(Rig.ConfigPath);
     {
         TModalDriver driver({[](QWidget* W) { qobject_cast<TForm3*>(W)->Button2->click(); }});
@@ -348,7 +349,7 @@ TEST_F(ConnectCommand, AQuitSignalEndsTheCtrlWaitAtOnce)
     TConfig saved;
     ASSERT_TRUE(LoadConfig(Rig.ConfigPath, saved));
     EXPECT_EQ(saved.LastPort, Tree.DevPath("ttyUSB1"));
-    EXPECT_EQ(saved.BellVolume, 37);
+    EXPECT_EQ(saved.BellVolume, 35);
 }
 
 // --- log file
