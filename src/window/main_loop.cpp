@@ -347,6 +347,7 @@ TLoopSnapshot TForm1::LoopSnapshot() const
     s.ConnState = Link.ConnState.load(std::memory_order_acquire);
     s.ShownConnState = StatusLine.ShownConnState();
     s.CursorBlinks = Term.Cursor.CursorOn && !PasteState.Running();
+    s.CursorShownOffPhase = VTcursor->Shown() && ShownBlinkPhase >= 2;
     s.AgesShown = StatusLine.AgesShown();
     s.LastTxTick = Link.LastTxTick.load();
     if (!Link.SerialWaiting.load())

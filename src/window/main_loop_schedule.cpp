@@ -55,9 +55,12 @@ std::optional<int64_t> MsToNextVisibleChange(const TLoopSnapshot& View)
     };
     const int64_t now = static_cast<int64_t>(View.Now);
     // The cursor shows or hides where the phase passes 0 or 2, that is on
-    // the clock's half seconds.
-    if (View.CursorBlinks)
-        at(2 * kBlinkPhaseMs - now % (2 * kBlinkPhaseMs), 0);
+    // the clock's half seconds; one shown for a move in a hiding phase
+    // hides where that phase ends.
+    if (View.CursorBlinks) {
+        const int64_t period = View.CursorShownOffPhase ? kBlinkPhaseMs : 2 * kBlinkPhaseMs;
+        at(period - now % period, 0);
+    }
     // The modem lines, read by every tick, may be read at any wake before
     // the next read is due.
     if (View.ConnState == kConnOpen)

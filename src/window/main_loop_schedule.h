@@ -68,6 +68,9 @@ struct TLoopSnapshot {
 
     // --- at rest: what changes by the clock alone
     bool CursorBlinks = false;      // the cursor is on and no paste hides it
+    // The cursor block shows in a phase that hides it (it moved there): it
+    // hides at the next phase.
+    bool CursorShownOffPhase = false;
     bool AgesShown = false;         // Label2 and Label3 are visible
     TTick LastTxTick = 0;
     // The start of the worker's current pass while it is in one (it turns

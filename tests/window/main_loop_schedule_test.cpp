@@ -119,6 +119,13 @@ TEST(MsToNextVisibleChange, TheEarliestChangeOfWhatIsShown)
     stuckSoon.PassStart = kNow - 250;
     TLoopSnapshot stuckNow = view(false, false, false, 0, 0);
     stuckNow.PassStart = kNow - 400;
+    // 130 ms into phase 0 of the clock's second; the cursor moved in a
+    // hiding phase shows until that phase ends.
+    TLoopSnapshot movedOffPhase = view(true, false, false, 0, 0);
+    movedOffPhase.Now = kNow + 500;
+    movedOffPhase.CursorShownOffPhase = true;
+    TLoopSnapshot movedLastOffPhase = movedOffPhase;
+    movedLastOffPhase.Now = kNow + 750;
     const TCase cases[] = {
         {"nothing", view(false, false, false, 0, 0), std::nullopt},
         {"blink_half_second", view(true, false, false, 0, 0), 370},
@@ -138,6 +145,8 @@ TEST(MsToNextVisibleChange, TheEarliestChangeOfWhatIsShown)
         {"modem_lines_read_with_age", view(false, true, true, 89760, 120000), 240},
         {"worker_turns_busy", stuckSoon, 51},
         {"worker_busy_already", stuckNow, 1},
+        {"cursor_moved_in_hiding_phase", movedOffPhase, 120},
+        {"cursor_moved_in_last_hiding_phase", movedLastOffPhase, 120},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MsToNextVisibleChange(c.View), c.Ms) << c.Name;
