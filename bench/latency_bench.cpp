@@ -103,12 +103,9 @@ double KeyToWireMs(TDevice& Device, TKeyboard& Keyboard)
 int main()
 {
     signal(SIGPIPE, SIG_IGN);
-    char tmpl[] = "/tmp/kolvane-latency-XXXXXX";
-    if (!mkdtemp(tmpl))
+    const fs::path folder = MakeRunFolder("latency");
+    if (folder.empty())
         return 1;
-    const fs::path folder = tmpl;
-    fs::create_directories(folder / "ours");
-    fs::create_directories(folder / "theirs");
     TOurs ours;
     TTheirs theirs;
     ours.Baud = theirs.Baud = 115200;

@@ -147,12 +147,9 @@ int main()
 {
     signal(SIGPIPE, SIG_IGN);
     XInitThreads();
-    char tmpl[] = "/tmp/kolvane-repaint-XXXXXX";
-    if (!mkdtemp(tmpl))
+    const fs::path folder = MakeRunFolder("repaint");
+    if (folder.empty())
         return 1;
-    const fs::path folder = tmpl;
-    fs::create_directories(folder / "ours");
-    fs::create_directories(folder / "theirs");
     TOurs ours;
     TTheirs theirs;
     if (!ours.Start(folder / "ours") || !theirs.Start(folder / "theirs")) {

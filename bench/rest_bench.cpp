@@ -118,12 +118,9 @@ private:
 int main()
 {
     signal(SIGPIPE, SIG_IGN);
-    char tmpl[] = "/tmp/kolvane-rest-XXXXXX";
-    if (!mkdtemp(tmpl))
+    const fs::path folder = MakeRunFolder("rest");
+    if (folder.empty())
         return 1;
-    const fs::path folder = tmpl;
-    fs::create_directories(folder / "ours");
-    fs::create_directories(folder / "theirs");
     TOurs ours;
     TTheirs theirs;
     ours.Baud = theirs.Baud = 115200;

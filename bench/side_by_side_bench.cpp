@@ -244,12 +244,9 @@ BENCHMARK(BM_SideBySide)->Iterations(1)->Unit(benchmark::kSecond);
 int main(int argc, char** argv)
 {
     signal(SIGPIPE, SIG_IGN);
-    char tmpl[] = "/tmp/kolvane-side-XXXXXX";
-    if (!mkdtemp(tmpl))
+    Folder = MakeRunFolder("side");
+    if (Folder.empty())
         return 1;
-    Folder = tmpl;
-    fs::create_directories(Folder / "ours");
-    fs::create_directories(Folder / "theirs");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

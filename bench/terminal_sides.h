@@ -131,6 +131,20 @@ inline std::string ProgramPath()
 constexpr char kProbe[] = "\x1b[6n";
 
 // The master side of a pseudo-terminal: the device.
+// A fresh folder under /tmp for one benchmark's run ("/tmp/kolvane-Name-…"),
+// with a folder "ours" and "theirs" in it for the two sides; empty when it
+// cannot be made. A run that fails keeps it for a look at the sides' logs.
+inline std::filesystem::path MakeRunFolder(const char* Name)
+{
+    std::string tmpl = std::string("/tmp/kolvane-") + Name + "-XXXXXX";
+    if (!mkdtemp(tmpl.data()))
+        return {};
+    const std::filesystem::path folder = tmpl;
+    std::filesystem::create_directories(folder / "ours");
+    std::filesystem::create_directories(folder / "theirs");
+    return folder;
+}
+
 class TDevice : public TPtyDevice {
 public:
     // Non-blocking, so that a write never stalls while answers wait to be

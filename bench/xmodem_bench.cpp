@@ -315,11 +315,9 @@ TResult OursWith(TOurs& Ours, const fs::path& Dir, bool Upload)
 int main()
 {
     signal(SIGPIPE, SIG_IGN);
-    char tmpl[] = "/tmp/kolvane-xmodem-XXXXXX";
-    if (!mkdtemp(tmpl))
+    const fs::path folder = MakeRunFolder("xmodem");
+    if (folder.empty())
         return 1;
-    const fs::path folder = tmpl;
-    fs::create_directories(folder / "ours");
     std::ofstream(folder / "upload.bas", std::ios::binary) << ProgramText("\n");
     std::ofstream(folder / "download.txt", std::ios::binary) << ProgramText("\r\n");
     TOurs ours;
